@@ -1,0 +1,30 @@
+// Splitting the command line into arguments.
+#include "console/arguments.h"
+
+#include "console/cp437.h"
+
+namespace console {
+
+std::vector<std::string> SplitArguments(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view word = argv[i];
+    std::size_t start = 0;
+    while (start < word.size()) {
+      while (start < word.size() && static_cast<unsigned char>(word[start]) <= 32) ++start;
+      std::size_t end = start;
+      while (end < word.size() && static_cast<unsigned char>(word[end]) > 32) ++end;
+      if (end > start) arguments.emplace_back(word.substr(start, end - start));
+      start = end;
+    }
+  }
+  return arguments;
+}
+
+std::vector<std::string> ConsoleArguments(int argc, const char* const* argv) {
+  std::vector<std::string> arguments = SplitArguments(argc, argv);
+  for (std::string& argument : arguments) argument = Utf8ToCp437(argument);
+  return arguments;
+}
+
+}  // namespace console

@@ -1,0 +1,19 @@
+// The command line as the programs see it: the words that the shell passes
+// are split again at every run of characters with codes up to 32 (blanks and
+// control characters), so that quoting makes no difference.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// Splits the words argv[1] .. argv[argc - 1] at runs of bytes up to 32; the
+// pieces are returned as bytes, unchanged.
+std::vector<std::string> SplitArguments(int argc, const char* const* argv);
+
+// The same, with each piece turned from UTF-8 into code page 437 codes.
+std::vector<std::string> ConsoleArguments(int argc, const char* const* argv);
+
+}  // namespace console

@@ -1,0 +1,148 @@
+// The console services that the programs use: screen, keyboard, clock,
+// command line and process. The programs call the free functions; behind
+// them stands one Console, which keeps the screen model and talks to a
+// Device: the real terminal, plain text without a terminal, or the fake
+// terminal of the unit tests. The code that uses the console cannot tell
+// which one it has.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "console/screen_model.h"
+
+namespace console {
+
+struct Date {
+  int year = 1980;   // 1980..2099
+  int month = 1;     // 1..12
+  int day = 1;       // 1..31
+  int weekday = 0;   // 0..6, 0 = Sunday
+};
+
+struct TimeOfDayValue {
+  int hour = 0;        // 0..23
+  int minute = 0;      // 0..59
+  int second = 0;      // 0..59
+  int hundredths = 0;  // 0..99
+};
+
+struct LocalTime {
+  Date date;
+  TimeOfDayValue time;
+};
+
+// What lies behind the console.
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Stream mode, before the screen is set up: codes written where the
+  // terminal's cursor stands, in the attribute given.
+  virtual void Stream(std::string_view codes, const Attribute& attribute) = 0;
+
+  // Screen mode from now on: the model is the truth and the device shows it.
+  virtual void StartScreen(ScreenModel& model) = 0;
+
+  // Sends everything pending (screen mode: brings the terminal up to date).
+  virtual void Flush() = 0;
+
+  // True when a key is waiting; never blocks.
+  virtual bool KeyWaiting() = 0;
+
+  // Flushes, then waits for the next key. Empty at the end of input (a
+  // terminal that went away, or the end of standard input).
+  virtual std::optional<Key> WaitKey() = 0;
+
+  // True once a break request (Ctrl-C) has arrived.
+  virtual bool BreakRequested() = 0;
+
+  // Forgets the keys waiting (a break discards them).
+  virtual void DiscardKeys() = 0;
+
+  // True when the terminal itself has already shown "^C" for the break.
+  virtual bool EchoedBreak() { return false; }
+
+  virtual LocalTime Now() = 0;
+
+  // Flushes, leaves the terminal as it was found and ends the process.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+class Console {
+ public:
+  // Arguments as the programs see them: already split and in code page 437.
+  Console(Device& device, std::vector<std::string> arguments);
+
+  void InitScreen();
+  void SetWindow(int left, int top, int right, int bottom);
+  void MoveCursor(int column, int row);
+  int CursorColumn() const { return screen_.CursorColumn(); }
+  int CursorRow() const { return screen_.CursorRow(); }
+  void SetForeground(int colour) { screen_.SetForeground(colour); }
+  void SetBackground(int colour) { screen_.SetBackground(colour); }
+  void WriteText(std::string_view codes);
+  std::string ReadLine();
+  bool KeyWaiting();
+  int NextKey();
+  CursorShape GetCursorShape() const { return screen_.GetCursorShape(); }
+  void SetCursorShape(int start, int end);
+  Date TodayDate() { return device_.Now().date; }
+  TimeOfDayValue TimeOfDay() { return device_.Now().time; }
+  int ArgumentCount() const { return static_cast<int>(arguments_.size()); }
+  std::string Argument(int index) const;
+  [[noreturn]] void EndProgram(int code);
+
+  const ScreenModel& Screen() const { return screen_; }
+  bool InScreenMode() const { return screenMode_; }
+
+ private:
+  [[noreturn]] void Break();
+
+  Device& device_;
+  ScreenModel screen_;
+  bool screenMode_ = false;
+  bool breaking_ = false;
+  std::vector<std::string> arguments_;
+  std::string previousEntry_;             // the line ReadLine returned last
+  std::optional<std::uint8_t> pendingScan_;  // second half of an extended key
+};
+
+// The console that the free functions below use.
+void InstallConsole(Console* console);
+Console& CurrentConsole();
+
+// The operations of the console, as the programs call them. Texts are code
+// page 437 codes.
+void InitScreen();
+void SetWindow(int left, int top, int right, int bottom);
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetForeground(int colour);
+void SetBackground(int colour);
+void WriteText(std::string_view text);
+void WriteText(std::int32_t number);  // decimal, '-' when negative
+void WriteText(char) = delete;        // a character is a text of one: WriteText({&c, 1})
+void WriteLine(std::string_view text = {});
+void WriteLine(std::int32_t number);
+void WriteLine(char) = delete;
+std::string ReadLine();
+bool KeyWaiting();
+int NextKey();
+CursorShape GetCursorShape();
+void SetCursorShape(int start, int end);
+Date TodayDate();
+TimeOfDayValue TimeOfDay();
+int ArgumentCount();
+std::string Argument(int index);
+[[noreturn]] void EndProgram(int code);
+
+// The line end that WriteLine writes: 13 and 10.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace console

@@ -1,0 +1,67 @@
+// The fake terminal of the unit tests.
+#include "console/fake_terminal.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace console {
+
+FakeTerminal::FakeTerminal(std::vector<std::string> arguments)
+    : console_(*this, std::move(arguments)) {
+  InstallConsole(&console_);
+}
+
+FakeTerminal::~FakeTerminal() { InstallConsole(nullptr); }
+
+void FakeTerminal::Type(std::string_view bytes) {
+  const auto now = KeyDecoder::Clock::now();
+  decoder_.Feed(bytes, now);
+  decoder_.Expire(now + std::chrono::seconds(1));
+}
+
+std::string FakeTerminal::Row(int row) const {
+  std::string codes = Screen().RowCodes(row);
+  codes.erase(codes.find_last_not_of(' ') + 1);
+  return codes;
+}
+
+void FakeTerminal::Stream(std::string_view codes, const Attribute& attribute) {
+  stream_ += codes;
+  bells_ += static_cast<int>(std::count(codes.begin(), codes.end(), '\a'));
+  if (!pieces_.empty() && pieces_.back().attribute == attribute) {
+    pieces_.back().codes += codes;
+  } else {
+    pieces_.push_back(Piece{std::string(codes), attribute});
+  }
+}
+
+void FakeTerminal::StartScreen(ScreenModel& model) {
+  model_ = &model;
+  model.SetRecording(true);
+}
+
+void FakeTerminal::Flush() {
+  ++flushes_;
+  if (model_ == nullptr) return;
+  for (const ScreenEvent& event : model_->TakeEvents()) {
+    if (event.kind == ScreenEvent::Kind::kBell) ++bells_;
+    if (event.kind == ScreenEvent::Kind::kScroll) ++scrolls_;
+  }
+}
+
+bool FakeTerminal::KeyWaiting() { return decoder_.HasKey(); }
+
+std::optional<Key> FakeTerminal::WaitKey() {
+  Flush();
+  if (!decoder_.HasKey()) return std::nullopt;
+  return decoder_.PopKey();
+}
+
+void FakeTerminal::DiscardKeys() { decoder_.Clear(); }
+
+void FakeTerminal::Exit(int code) {
+  Flush();
+  throw ProgramEnded{code};
+}
+
+}  // namespace console

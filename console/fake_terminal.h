@@ -1,0 +1,74 @@
+// A fake terminal for unit tests: scripted keys, the same screen model as the
+// real console, a fixed clock, and an end of the program that a test can
+// catch. Making one installs a console on it for the free functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+// Thrown where a program would end: by EndProgram, a break or the end of the
+// scripted keys.
+struct ProgramEnded {
+  int code;
+};
+
+class FakeTerminal final : public Device {
+ public:
+  // Arguments in code page 437, already split.
+  explicit FakeTerminal(std::vector<std::string> arguments = {});
+  ~FakeTerminal() override;
+  FakeTerminal(const FakeTerminal&) = delete;
+  FakeTerminal& operator=(const FakeTerminal&) = delete;
+
+  // Bytes as a terminal sends them for key presses ("ff\r", "\x1b[A"). An Esc
+  // at the end of the bytes counts as the Esc key alone.
+  void Type(std::string_view bytes);
+  // A break request, as if Ctrl-C had been pressed during output.
+  void RequestBreak() { breakRequested_ = true; }
+  void SetClock(const LocalTime& now) { now_ = now; }
+
+  const ScreenModel& Screen() const { return console_.Screen(); }
+  // The codes of a screen row, trailing blanks cut.
+  std::string Row(int row) const;
+  // Everything written in stream mode, as codes, bells included.
+  const std::string& StreamOutput() const { return stream_; }
+  // The attribute of each piece written in stream mode, in order.
+  struct Piece {
+    std::string codes;
+    Attribute attribute;
+  };
+  const std::vector<Piece>& StreamPieces() const { return pieces_; }
+  int Bells() const { return bells_; }
+  int Scrolls() const { return scrolls_; }
+  int Flushes() const { return flushes_; }
+
+  // Device
+  void Stream(std::string_view codes, const Attribute& attribute) override;
+  void StartScreen(ScreenModel& model) override;
+  void Flush() override;
+  bool KeyWaiting() override;
+  std::optional<Key> WaitKey() override;
+  bool BreakRequested() override { return breakRequested_; }
+  void DiscardKeys() override;
+  LocalTime Now() override { return now_; }
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  Console console_;
+  KeyDecoder decoder_;
+  ScreenModel* model_ = nullptr;
+  LocalTime now_{Date{2003, 1, 5, 0}, TimeOfDayValue{9, 5, 3, 0}};
+  std::string stream_;
+  std::vector<Piece> pieces_;
+  int bells_ = 0;
+  int scrolls_ = 0;
+  int flushes_ = 0;
+  bool breakRequested_ = false;
+};
+
+}  // namespace console

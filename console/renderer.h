@@ -1,0 +1,84 @@
+// Brings a terminal up to date from the screen model. Every escape sequence
+// that the programs send to a terminal is built here:
+//
+//   ESC [ 0 ; fg ; bg ; 5 m   SGR: colours and blink, from the PC palette
+//   ESC [ row ; col H          CUP: cursor placement
+//   ESC [ top ; bottom r       DECSTBM: scroll region (ESC [ r: whole screen)
+//   ESC [ 2 J                  ED: clear the screen
+//   ESC [ 2 SP q, ESC [ 4 SP q DECSCUSR: steady block or underline cursor
+//   ESC [ 0 SP q               DECSCUSR: the terminal's default cursor
+//   ESC [ ? 25 h               DECTCEM: visible cursor
+//   LF at the bottom of the scroll region, to scroll the window
+//
+// Pure: it produces bytes and remembers what the terminal shows; the caller
+// writes the bytes.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/screen_model.h"
+
+namespace console {
+
+struct TerminalSize {
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+};
+
+// The ANSI colour of a PC colour: bits 0 and 2 swapped (PC blue 1 is ANSI 4).
+int AnsiColour(int pcColour);
+
+// The SGR sequence that selects the attribute from any previous one.
+std::string AttributeSequence(const Attribute& attribute);
+
+// The DECSCUSR sequence for a shape: 4 or more scan lines show as a block.
+std::string CursorShapeSequence(const CursorShape& shape);
+
+// What every way out sends last: colours reset, a visible cursor of the
+// terminal's default shape.
+inline constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
+
+// Appends the terminal form of codes written in stream mode: 7, 8, 10 and 13
+// as control characters, every other code as its glyph.
+void AppendStreamText(std::string& out, std::string_view codes);
+
+class ScreenRenderer {
+ public:
+  // Forgets what the terminal shows: the next Render clears it and draws
+  // every cell (after InitScreen, a resize, or a resume).
+  void Invalidate() { valid_ = false; }
+
+  // The bytes that bring the terminal from what it shows to the model, with
+  // the events (scrolls, bells) that happened since the last call. Only cells
+  // that changed are drawn; a full-width window scrolls through the scroll
+  // region; nothing is drawn outside the terminal's size.
+  std::string Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
+                     TerminalSize size);
+
+  // The bytes that leave the terminal clean after the last Render: whole
+  // screen scroll region, the cursor at the start of a fresh row below the
+  // last written one (so that the shell's prompt starts on a clean line),
+  // and the exit sequence.
+  std::string Finish(const ScreenModel& model, TerminalSize size);
+
+ private:
+  using Cells = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
+
+  void MoveTo(std::string& out, int column, int row);
+  void SetPen(std::string& out, const Attribute& attribute);
+  void ScrollRegion(std::string& out, const Window& window);
+
+  Cells front_{};           // what the terminal shows
+  bool valid_ = false;      // front_ is known
+  Attribute pen_{};         // the terminal's current attribute
+  int cursorColumn_ = 0;    // the terminal's cursor; 0 when unknown
+  int cursorRow_ = 0;
+  int regionTop_ = 0;       // the scroll region set; 0 for the whole screen
+  int regionBottom_ = 0;
+  bool shapeSent_ = false;
+  CursorShape shape_{};
+};
+
+}  // namespace console

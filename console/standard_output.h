@@ -1,0 +1,34 @@
+// Console services on standard output, for a program that uses no screen:
+// bytes go out unchanged, a line ends with 13 and 10, and a failed write (a
+// full disk, a closed pipe) ends the program at once with one line on
+// standard error and exit code 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console::standard_output {
+
+// Sets up the command line and standard output; the first thing in main.
+void StartProgram(int argc, const char* const* argv);
+
+void WriteText(std::string_view bytes);
+void WriteText(std::int32_t number);  // decimal, '-' when negative
+void WriteText(char) = delete;
+void WriteLine(std::string_view bytes = {});
+void WriteLine(std::int32_t number);
+void WriteLine(char) = delete;
+
+// The command line split at runs of bytes up to 32, the pieces as bytes.
+int ArgumentCount();
+std::string Argument(int index);
+
+// Flushes standard output and ends the process with the exit code.
+[[noreturn]] void EndProgram(int code);
+
+// What is written and not yet flushed; for tests of the routines that write.
+std::string TakePendingOutput();
+
+}  // namespace console::standard_output

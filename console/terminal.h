@@ -1,0 +1,27 @@
+// The console on a real machine: the controlling terminal, or plain text on
+// the standard streams when there is none. A ConsoleSession, made first
+// thing in main, sets it up and installs the console for the free functions.
+#pragma once
+
+#include <memory>
+
+#include "console/console.h"
+
+namespace console {
+
+// The local clock, to the hundredth of a second.
+LocalTime LocalClock();
+
+class ConsoleSession {
+ public:
+  ConsoleSession(int argc, const char* const* argv);
+  ~ConsoleSession();
+  ConsoleSession(const ConsoleSession&) = delete;
+  ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+ private:
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<Console> console_;
+};
+
+}  // namespace console

@@ -1,0 +1,77 @@
+// The one-shot converter routines.
+#include "oneshot/converter.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "interactive/radix.h"
+
+namespace oneshot {
+
+namespace {
+
+constexpr std::string_view kCredit = "the Radix Suite developers";
+
+// An error: the message ends its line, the bell sounds, the program ends.
+[[noreturn]] void Fail(std::string_view message) {
+  console::WriteLine(message);
+  SoundBell();
+  console::EndProgram(0);
+}
+
+// 0..9 are worth 0 to 9, A..Z 10 to 35; any other character is no digit.
+int CheckedDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return -1;
+}
+
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void ShowTitle(Text title) {
+  console::WriteText(title);
+  console::WriteText(kCredit);
+}
+
+void CheckDigits(std::int16_t base, Text& value) {
+  value = console::Argument(1);
+  std::size_t bad = 0;  // 1-based position of the leftmost bad character
+  for (std::size_t i = value.size(); i >= 1; --i) {
+    value[i - 1] = UpperCase(value[i - 1]);
+    const int digit = CheckedDigitValue(value[i - 1]);
+    if (digit < 0 || digit >= base) bad = i;
+  }
+  if (bad != 0) {
+    Fail("ERROR IN VALUE: " + std::string(1, value[bad - 1]) + " NOT ACCEPTABLE IN BASE " +
+         std::to_string(base));
+  }
+}
+
+std::int32_t ParseInBase(Text text, std::int16_t base) {
+  const radix::DigitScan scan = radix::ScanDigits(text, base, kDigitValues, false);
+  if (scan.outcome == radix::DigitScan::Outcome::kOverflow) Fail(radix::OverflowMessage());
+  return scan.value;
+}
+
+Text FormatInBase(std::int32_t value, std::int16_t base) {
+  if (value < 0 || base < 2 || base > static_cast<int>(kDigitChars.size())) return {};
+  return radix::DigitsInBase(value, base, kDigitChars);
+}
+
+Text GroupDigits(Text text, std::int16_t base) { return radix::GroupedDigits(text, base); }
+
+void HighlightOn() {
+  console::SetForeground(kHighlightForeground);
+  console::SetBackground(kHighlightBackground);
+}
+
+void HighlightOff() {
+  console::SetForeground(kNormalForeground);
+  console::SetBackground(kNormalBackground);
+}
+
+void SoundBell() { console::WriteText("\a"); }
+
+}  // namespace oneshot

@@ -1,0 +1,181 @@
+// The console over the fake terminal: key codes, line input, breaks, the
+// clock and the command line.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/fake_terminal.h"
+
+namespace console {
+namespace {
+
+// Runs a routine that ends the program and returns the exit code.
+template <typename Routine>
+int ExitCodeOf(Routine routine) {
+  try {
+    routine();
+  } catch (const ProgramEnded& ended) {
+    return ended.code;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return -1;
+}
+
+TEST(ConsoleKeysTest, ExtendedKeysGiveZeroThenTheirScanCode) {
+  FakeTerminal terminal;
+  terminal.Type("\x1b[A\x1bOD\x1b[3~a");
+  EXPECT_EQ(NextKey(), 0);
+  EXPECT_EQ(NextKey(), 72);
+  EXPECT_EQ(NextKey(), 0);
+  EXPECT_EQ(NextKey(), 75);
+  EXPECT_EQ(NextKey(), 0);
+  EXPECT_EQ(NextKey(), 83);
+  EXPECT_EQ(NextKey(), 'a');
+}
+
+TEST(ConsoleKeysTest, KeyWaitingDoesNotConsume) {
+  FakeTerminal terminal;
+  EXPECT_FALSE(KeyWaiting());
+  terminal.Type(std::string("\0x", 2));  // Ctrl-Space: a 0 with no scan code after it
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(NextKey(), 0);
+  EXPECT_EQ(NextKey(), 'x');
+  terminal.Type("\x1b[B");
+  EXPECT_EQ(NextKey(), 0);
+  EXPECT_TRUE(KeyWaiting()) << "the scan code of an extended key is waiting";
+  EXPECT_EQ(NextKey(), 80);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST(ConsoleKeysTest, CharactersArriveAsCodePage437) {
+  FakeTerminal terminal;
+  terminal.Type("\xc3\xa9\x7f\r");  // é, the BackSpace key, Enter
+  EXPECT_EQ(NextKey(), 130);
+  EXPECT_EQ(NextKey(), 8);
+  EXPECT_EQ(NextKey(), 13);
+}
+
+class ReadLineTest : public ::testing::Test {
+ protected:
+  ReadLineTest() { InitScreen(); }
+  FakeTerminal terminal;
+};
+
+TEST_F(ReadLineTest, EchoesAndReturnsTheLineWithoutItsEnd) {
+  terminal.Type("ff 1\r");
+  EXPECT_EQ(ReadLine(), "ff 1");
+  EXPECT_EQ(terminal.Row(1), "ff 1");
+  EXPECT_EQ(CursorRow(), 2) << "Enter writes 13 and 10";
+  EXPECT_EQ(CursorColumn(), 1);
+}
+
+TEST_F(ReadLineTest, HoldsAtMost126Characters) {
+  terminal.Type(std::string(130, 'x') + "\r");
+  EXPECT_EQ(ReadLine(), std::string(126, 'x'));
+}
+
+TEST(ReadLineKeysTest, ErasesTheLastCharacterOrAll) {
+  struct Case {
+    std::string keys, line, row;
+  };
+  const Case cases[] = {
+      {"abc\b\r", "ab", "ab"},
+      {"abc\x7f\x13x\r", "ax", "ax"},  // BackSpace and 19
+      {"\babc\r", "abc", "abc"},       // nothing to erase
+      {"abc\x01\r", "", ""},           // and so does 1
+  };
+  for (const Case& c : cases) {
+    FakeTerminal fresh;
+    InitScreen();
+    fresh.Type(c.keys);
+    EXPECT_EQ(ReadLine(), c.line);
+    EXPECT_EQ(fresh.Row(1), c.row);
+  }
+}
+
+TEST_F(ReadLineTest, EscErasesTheWholeEntry) {
+  terminal.Type("abc\x1b");  // a lone Esc: nothing follows it at once
+  terminal.Type("d\r");
+  EXPECT_EQ(ReadLine(), "d");
+  EXPECT_EQ(terminal.Row(1), "d");
+}
+
+TEST_F(ReadLineTest, BringsBackThePreviousEntryBeyondTheCurrentLength) {
+  terminal.Type("abcdef\r");
+  ReadLine();
+  terminal.Type("XY\x04\r");  // one character: c
+  EXPECT_EQ(ReadLine(), "XYc");
+  terminal.Type("Q\x06\r");  // all beyond the length of Q: Yc
+  EXPECT_EQ(ReadLine(), "QYc");
+  terminal.Type("QYcZ\x04\x06\r");  // nothing beyond
+  EXPECT_EQ(ReadLine(), "QYcZ");
+}
+
+TEST_F(ReadLineTest, IgnoresExtendedKeysAndOtherControlCodes) {
+  terminal.Type("a\x1b[A\x1b[2~\x1b[15~\x02\t" "b\x1b[1;5C\r");
+  EXPECT_EQ(ReadLine(), "ab");
+  EXPECT_EQ(terminal.Row(1), "ab");
+}
+
+TEST_F(ReadLineTest, ABreakWritesCaretCAndEndsWith255) {
+  terminal.Type("ab\x03" "cd\r");
+  EXPECT_EQ(ExitCodeOf([] { ReadLine(); }), 255);
+  EXPECT_EQ(terminal.Row(1), "ab^C");
+  EXPECT_EQ(CursorRow(), 2);
+  EXPECT_FALSE(KeyWaiting()) << "the waiting keys are discarded";
+}
+
+TEST_F(ReadLineTest, TheEndOfInputEndsWith255) {
+  terminal.Type("ab");
+  EXPECT_EQ(ExitCodeOf([] { ReadLine(); }), 255);
+}
+
+TEST(ConsoleTest, ABreakDuringOutputEndsTheProgram) {
+  FakeTerminal terminal;
+  WriteText("one");
+  terminal.RequestBreak();
+  EXPECT_EQ(ExitCodeOf([] { WriteText("two"); }), 255);
+  EXPECT_EQ(terminal.StreamOutput(), "one^C\r\n");
+}
+
+TEST(ConsoleTest, WritesNumbersInDecimal) {
+  FakeTerminal terminal;
+  WriteText(-2147483647 - 1);
+  WriteText(" ");
+  WriteLine(0);
+  EXPECT_EQ(terminal.StreamOutput(), "-2147483648 0\r\n");
+}
+
+TEST(ConsoleTest, ArgumentsAreNumberedFromOne) {
+  FakeTerminal terminal({"ff", "?"});
+  EXPECT_EQ(ArgumentCount(), 2);
+  EXPECT_EQ(Argument(1), "ff");
+  EXPECT_EQ(Argument(2), "?");
+  EXPECT_EQ(Argument(0), "");
+  EXPECT_EQ(Argument(3), "");
+}
+
+TEST(ConsoleTest, TheClockIsTheTerminals) {
+  FakeTerminal terminal;
+  terminal.SetClock({Date{1999, 3, 3, 3}, TimeOfDayValue{13, 7, 45, 50}});
+  EXPECT_EQ(TodayDate().year, 1999);
+  EXPECT_EQ(TodayDate().weekday, 3);
+  EXPECT_EQ(TimeOfDay().hundredths, 50);
+}
+
+TEST(ConsoleTest, EndProgramFlushesAndEnds) {
+  FakeTerminal terminal;
+  EXPECT_EQ(ExitCodeOf([] { EndProgram(0); }), 0);
+  EXPECT_GE(terminal.Flushes(), 1);
+}
+
+TEST(ConsoleTest, TheCursorShapeStartsAsThePcsUsualOne) {
+  FakeTerminal terminal;
+  EXPECT_EQ(GetCursorShape(), (CursorShape{6, 7}));
+  SetCursorShape(3 | 32, 7);
+  EXPECT_EQ(GetCursorShape(), (CursorShape{3, 7}));
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,318 @@
+// Tests of the key decoder: the key table, sequences split across reads, the
+// lone Esc timeout, unknown and broken sequences, UTF-8 keys and line ends.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// Readable failures; static so that it cannot clash with another test file.
+[[maybe_unused]] static void PrintTo(const Key& key, std::ostream* out) {
+  static constexpr const char* kKinds[] = {"char", "extended", "null", "break"};
+  *out << kKinds[static_cast<int>(key.kind)] << ' ' << static_cast<int>(key.code);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = KeyDecoder::Clock;
+using Kind = Key::Kind;
+using Keys = std::vector<Key>;
+
+const Clock::time_point kStart{1000s};
+
+constexpr Key Char(int code) { return Key{Kind::kChar, static_cast<std::uint8_t>(code)}; }
+constexpr Key Extended(std::uint8_t scanCode) { return Key{Kind::kExtended, scanCode}; }
+constexpr Key kUnknown = Extended(scan::kUnknown);
+constexpr Key kEnter = Char(13);
+
+Keys Drain(KeyDecoder& decoder) {
+  Keys keys;
+  while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+  return keys;
+}
+
+// Feeds the bytes in one read, then lets every held byte time out.
+Keys Decode(std::string_view bytes, KeyDecoder::Options options = {}) {
+  KeyDecoder decoder(options);
+  decoder.Feed(bytes, kStart);
+  decoder.Expire(kStart + 1s);
+  return Drain(decoder);
+}
+
+struct Case {
+  std::string_view bytes;
+  Key key;
+};
+
+// What the terminal sends for each extended key, with the scan codes written
+// as numbers so that a wrong constant in the header is caught too.
+// clang-format off
+const Case kSequenceCases[] = {
+    {"\x1b[A", Extended(72)},  {"\x1bOA", Extended(72)},
+    {"\x1b[B", Extended(80)},  {"\x1bOB", Extended(80)},
+    {"\x1b[C", Extended(77)},  {"\x1bOC", Extended(77)},
+    {"\x1b[D", Extended(75)},  {"\x1bOD", Extended(75)},
+    {"\x1b[H", Extended(71)},  {"\x1bOH", Extended(71)},  {"\x1b[1~", Extended(71)},
+    {"\x1b[7~", Extended(71)},
+    {"\x1b[F", Extended(79)},  {"\x1bOF", Extended(79)},  {"\x1b[4~", Extended(79)},
+    {"\x1b[8~", Extended(79)},
+    {"\x1b[2~", Extended(82)},
+    {"\x1b[3~", Extended(83)},
+    {"\x1b[5~", Extended(73)},
+    {"\x1b[6~", Extended(81)},
+    {"\x1bOP", Extended(59)},  {"\x1b[11~", Extended(59)}, {"\x1b[[A", Extended(59)},
+    {"\x1bOQ", Extended(60)},  {"\x1b[12~", Extended(60)}, {"\x1b[[B", Extended(60)},
+    {"\x1bOR", Extended(61)},  {"\x1b[13~", Extended(61)}, {"\x1b[[C", Extended(61)},
+    {"\x1bOS", Extended(62)},  {"\x1b[14~", Extended(62)}, {"\x1b[[D", Extended(62)},
+    {"\x1b[15~", Extended(63)}, {"\x1b[[E", Extended(63)},
+    {"\x1b[17~", Extended(64)},
+    {"\x1b[18~", Extended(65)},
+    {"\x1b[19~", Extended(66)},
+    {"\x1b[20~", Extended(67)},
+    {"\x1b[21~", Extended(68)},
+    {"\x1b[23~", Extended(133)},
+    {"\x1b[24~", Extended(134)},
+};
+// clang-format on
+
+// Single bytes, the multi-byte characters of the code page, and keys that
+// are refused.
+const Case kByteCases[] = {
+    {"a", Char('a')},
+    {" ", Char(' ')},
+    {"~", Char('~')},
+    {"\x7f", Char(8)},
+    {"\x08", Char(8)},
+    {"\r", kEnter},
+    {"\n", Char(10)},
+    {"\t", Char(9)},
+    {"\x01", Char(1)},
+    {"\x1a", Char(26)},
+    {"\x1f", Char(31)},
+    {std::string_view("\0", 1), Key{Kind::kNull, 0}},
+    {"\x03", Key{Kind::kBreak, 0}},
+    {"\u00E9", Char(130)},
+    {"\u2550", Char(205)},
+    {"\u00A0", Char(255)},
+    {"\u263A", Char(1)},  // the glyph of a control code types that code
+    {"\u2302", Char(127)},
+    {"\u20AC", kUnknown},      // the code page lacks it
+    {"\U0001F600", kUnknown},  // a four-byte character it lacks
+    {"\u0085", kUnknown},
+};
+
+TEST(KeyDecoderTest, EverySequenceAndByteOfTheKeyTable) {
+  for (const Case& c : kSequenceCases) {
+    EXPECT_EQ(Decode(c.bytes), Keys{c.key}) << testing::PrintToString(std::string(c.bytes));
+  }
+  for (const Case& c : kByteCases) {
+    EXPECT_EQ(Decode(c.bytes), Keys{c.key}) << testing::PrintToString(std::string(c.bytes));
+  }
+  for (int code = 32; code <= 126; ++code) {
+    EXPECT_EQ(Decode(std::string(1, static_cast<char>(code))), Keys{Char(code)});
+  }
+}
+
+// Reads can end at any byte; the keys must not depend on where they do, and
+// nothing is decided until the unit is complete.
+TEST(KeyDecoderTest, SplitAtEveryPositionDecodesTheSame) {
+  std::vector<Case> cases(std::begin(kSequenceCases), std::end(kSequenceCases));
+  cases.insert(cases.end(), std::begin(kByteCases), std::end(kByteCases));
+  for (const Case& c : cases) {
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)) + " split at " +
+                   std::to_string(split));
+      KeyDecoder decoder;
+      decoder.Feed(c.bytes.substr(0, split), kStart);
+      EXPECT_FALSE(decoder.HasKey());
+      EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+      decoder.Feed(c.bytes.substr(split), kStart + 10ms);
+      EXPECT_EQ(Drain(decoder), Keys{c.key});
+      EXPECT_EQ(decoder.Deadline(), std::nullopt);
+    }
+    KeyDecoder decoder;
+    for (const char byte : c.bytes) decoder.Feed(std::string_view(&byte, 1), kStart);
+    EXPECT_EQ(Drain(decoder), Keys{c.key}) << "byte by byte";
+  }
+}
+
+TEST(KeyDecoderTest, KeysInOneReadComeInOrder) {
+  EXPECT_EQ(Decode("a\x1b[Ab\x1bOP\r"),
+            (Keys{Char('a'), Extended(scan::kUp), Char('b'), Extended(59), kEnter}));
+}
+
+TEST(KeyDecoderTest, LoneEscIsDecidedByTheTimeout) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+  decoder.Feed("\x1b", kStart);
+  EXPECT_FALSE(decoder.HasKey());
+  ASSERT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+  decoder.Expire(kStart + KeyDecoder::kEscTimeout - 1ms);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Expire(kStart + KeyDecoder::kEscTimeout);
+  EXPECT_EQ(Drain(decoder), Keys{Char(27)});
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+  // The next key is decoded afresh.
+  decoder.Feed("[A", kStart + 1s);
+  EXPECT_EQ(Drain(decoder), (Keys{Char('['), Char('A')}));
+}
+
+TEST(KeyDecoderTest, OnlyExpireDecidesByTime) {
+  // Bytes read late still finish the sequence that their ESC began.
+  KeyDecoder decoder;
+  decoder.Feed("\x1b", kStart);
+  decoder.Feed("[A", kStart + 1s);
+  EXPECT_EQ(Drain(decoder), Keys{Extended(scan::kUp)});
+  // The deadline counts from the first held byte, not the latest.
+  decoder.Feed("\x1b", kStart);
+  decoder.Feed("[", kStart + 30ms);
+  EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+  decoder.Expire(Clock::time_point::max());
+  EXPECT_EQ(Drain(decoder), Keys{kUnknown});
+}
+
+TEST(KeyDecoderTest, EscEsc) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b", kStart);
+  decoder.Feed("\x1b", kStart + 30ms);
+  EXPECT_EQ(Drain(decoder), Keys{Char(27)});
+  EXPECT_EQ(decoder.Deadline(), kStart + 30ms + KeyDecoder::kEscTimeout)
+      << "the second ESC waits anew";
+  decoder.Expire(kStart + 1s);
+  EXPECT_EQ(Drain(decoder), Keys{Char(27)});
+
+  EXPECT_EQ(Decode("\x1b\x1b[A"), (Keys{Char(27), Extended(scan::kUp)}));
+}
+
+TEST(KeyDecoderTest, OtherSequencesAreConsumedWholeAsUnknown) {
+  const std::string_view complete[] = {
+      "\x1b[1;5A",    // Ctrl-Up
+      "\x1b[200~",    // bracketed paste start
+      "\x1b[?1049h",  // a private mode
+      "\x1b[ q",      // an intermediate byte
+      "\x1b[9~",      // a "~" key with no meaning here
+      "\x1b[Z",       // Shift-Tab
+      "\x1bO5P",      // SS3 with a modifier
+      "\x1bOx",
+      "\x1b[[Z",  // ESC [ [ with a letter the linux console does not send
+      "\x1bx",    // Alt-x
+      "\x1b ",
+      "\x1b\x7f",    // Alt-BackSpace
+      "\x1b\u00E9",  // Alt with a character of the code page
+  };
+  for (const std::string_view bytes : complete) {
+    // The key after it is neither swallowed nor joined to the sequence.
+    const std::string then = std::string(bytes) + "z";
+    EXPECT_EQ(Decode(then), (Keys{kUnknown, Char('z')})) << testing::PrintToString(then);
+  }
+  // Unfinished when the time is up.
+  for (const std::string_view bytes : {"\x1b[", "\x1bO", "\x1b[1;5", "\x1b[[", "\x1b\xE2\x95"}) {
+    EXPECT_EQ(Decode(bytes), Keys{kUnknown}) << testing::PrintToString(std::string(bytes));
+  }
+}
+
+TEST(KeyDecoderTest, RunawaySequenceIsConsumedWholeAsOneUnknown) {
+  const std::string sequence = "\x1b[" + std::string(1000, '1') + "A";
+  KeyDecoder decoder;
+  decoder.Feed(sequence.substr(0, 500), kStart);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Feed(sequence.substr(500) + "x", kStart);
+  EXPECT_EQ(Drain(decoder), (Keys{kUnknown, Char('x')}));
+}
+
+TEST(KeyDecoderTest, ControlByteInsideASequenceAbortsIt) {
+  const struct {
+    std::string_view bytes;
+    Keys keys;
+  } cases[] = {
+      {"\x1b[1;\x03", {kUnknown, Key{Kind::kBreak, 0}}},
+      {"\x1b\x03", {kUnknown, Key{Kind::kBreak, 0}}},
+      {"\x1bO\x03", {kUnknown, Key{Kind::kBreak, 0}}},
+      {"\x1b[[\x03", {kUnknown, Key{Kind::kBreak, 0}}},
+      {"\x1b[2\r", {kUnknown, kEnter}},
+      {"\x1b[\x7f", {kUnknown, Char(8)}},
+      {"\x1b[1\x1b[B", {kUnknown, Extended(scan::kDown)}},
+      {"\x1bO\x1b", {kUnknown, Char(27)}},
+      {"\x1b[\xC3\xA9", {kUnknown, Char(130)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(KeyDecoderTest, IncompleteUtf8IsHeldThenRefused) {
+  KeyDecoder decoder;
+  decoder.Feed("a\xE2\x95", kStart);
+  EXPECT_EQ(Drain(decoder), Keys{Char('a')});
+  EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+  decoder.Expire(kStart + 49ms);
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Expire(kStart + 50ms);
+  EXPECT_EQ(Drain(decoder), Keys{kUnknown});
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+}
+
+TEST(KeyDecoderTest, InvalidUtf8IsRefusedAndWhatFollowsIsKept) {
+  const struct {
+    std::string_view bytes;
+    Keys keys;
+  } cases[] = {
+      {"\x80", {kUnknown}},
+      {"\xFF"
+       "a",
+       {kUnknown, Char('a')}},
+      {"\xC3"
+       "a",
+       {kUnknown, Char('a')}},
+      {"\xE2\x95"
+       "a",
+       {kUnknown, Char('a')}},
+      {"\xC0\xAF", {kUnknown, kUnknown}},                // overlong
+      {"\xED\xA0\x80", {kUnknown, kUnknown, kUnknown}},  // surrogate
+      {"\xF4\x90\x80\x80", {kUnknown, kUnknown, kUnknown, kUnknown}},
+      {"\xC3\x03", {kUnknown, Key{Kind::kBreak, 0}}},
+      {"\xC3\x1b[A", {kUnknown, Extended(scan::kUp)}},
+      {"\xC3\xC3\xA9", {kUnknown, Char(130)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(KeyDecoderTest, LineFeedIsEnter) {
+  const KeyDecoder::Options options{.lineFeedIsEnter = true};
+  EXPECT_EQ(Decode("a\n", options), (Keys{Char('a'), kEnter}));
+  EXPECT_EQ(Decode("a\r\nb\r\n", options), (Keys{Char('a'), kEnter, Char('b'), kEnter}));
+  EXPECT_EQ(Decode("\n\n", options), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\r\r\n", options), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\r\n\n", options), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\n\r", options), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\rx\n", options), (Keys{kEnter, Char('x'), kEnter}));
+
+  KeyDecoder decoder(options);  // "\r\n" split across reads is still one Enter
+  decoder.Feed("\r", kStart);
+  decoder.Feed("\n", kStart + 1ms);
+  EXPECT_EQ(Drain(decoder), Keys{kEnter});
+
+  EXPECT_EQ(Decode("\r\n"), (Keys{kEnter, Char(10)})) << "a terminal's 10 is Ctrl-J";
+}
+
+TEST(KeyDecoderTest, ClearDropsKeysAndHeldBytes) {
+  KeyDecoder decoder;
+  decoder.Feed("ab\x1b[", kStart);
+  ASSERT_TRUE(decoder.HasKey());
+  decoder.Clear();
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_EQ(decoder.Deadline(), std::nullopt);
+  decoder.Feed("A", kStart);
+  EXPECT_EQ(Drain(decoder), Keys{Char('A')});
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,205 @@
+// The renderer: what it sends, and that a real terminal emulator (libvterm)
+// fed with it shows exactly the model, through writes, scrolls and resizes.
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+
+#include "console/cp437.h"
+
+namespace console {
+namespace {
+
+// A libvterm screen that is fed what the renderer sends.
+class EmulatedTerminal {
+ public:
+  EmulatedTerminal(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~EmulatedTerminal() { vterm_free(vt_); }
+  EmulatedTerminal(const EmulatedTerminal&) = delete;
+  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell CellAt(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  VTermPos Cursor() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+    return position;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+std::uint32_t CodePointOf(std::string_view utf8) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(utf8[i]) & 0xff; };
+  if (utf8.size() == 1) return byte(0);
+  if (utf8.size() == 2) return ((byte(0) & 0x1f) << 6) | (byte(1) & 0x3f);
+  return ((byte(0) & 0x0f) << 12) | ((byte(1) & 0x3f) << 6) | (byte(2) & 0x3f);
+}
+
+int PcColour(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return kDefaultColour;
+  }
+  const int index = colour.indexed.idx;
+  return (index & 8) | AnsiColour(index & 7);
+}
+
+// Every cell that the terminal shows matches the model.
+void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, TerminalSize size) {
+  for (int row = 1; row <= std::min(size.rows, kScreenRows); ++row) {
+    for (int column = 1; column <= std::min(size.columns, kScreenColumns); ++column) {
+      const Cell& cell = model.At(column, row);
+      const VTermScreenCell shown = terminal.CellAt(column, row);
+      const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
+      ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
+          << "column " << column << ", row " << row;
+      ASSERT_EQ(PcColour(shown.fg, true), cell.attribute.foreground) << column << ',' << row;
+      ASSERT_EQ(PcColour(shown.bg, false), cell.attribute.background) << column << ',' << row;
+      ASSERT_EQ(shown.attrs.blink != 0, cell.attribute.blink) << column << ',' << row;
+    }
+  }
+  const VTermPos cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row + 1, std::min(model.ScreenRow(), size.rows));
+  EXPECT_EQ(cursor.col + 1, std::min(model.ScreenColumn(), size.columns));
+}
+
+TEST(RendererTest, MapsPcColoursToAnsi) {
+  EXPECT_EQ(AttributeSequence(Attribute{14, 0, false}), "\x1b[0;93;40m");
+  EXPECT_EQ(AttributeSequence(Attribute{0, 6, false}), "\x1b[0;30;43m");
+  EXPECT_EQ(AttributeSequence(Attribute{1, 4, true}), "\x1b[0;34;41;5m");
+  EXPECT_EQ(AttributeSequence(Attribute{}), "\x1b[0m");
+  EXPECT_EQ(CursorShapeSequence(CursorShape{3, 7}), "\x1b[2 q");
+  EXPECT_EQ(CursorShapeSequence(CursorShape{6, 7}), "\x1b[4 q");
+}
+
+TEST(RendererTest, StreamTextShowsEveryCodeButFourAsItsGlyph) {
+  std::string out;
+  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10));
+  EXPECT_EQ(out, "\xe2\x86\x90[2J\a\b\r\n\xe2\x8c\x82\xe2\x98\xba");
+}
+
+TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
+  ScreenModel model;
+  model.SetRecording(true);
+  ScreenRenderer renderer;
+  renderer.Invalidate();
+  model.Write("hello");
+  renderer.Render(model, model.TakeEvents(), {});
+  EXPECT_EQ(renderer.Render(model, model.TakeEvents(), {}), "") << "nothing changed";
+  model.MoveCursor(2, 1);
+  model.Write("a");
+  EXPECT_EQ(renderer.Render(model, model.TakeEvents(), {}), "\x1b[1;2Ha");
+}
+
+TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
+  ScreenModel model;
+  model.SetRecording(true);
+  ScreenRenderer renderer;
+  renderer.Invalidate();
+  model.SetWindow(1, 6, 80, 24);
+  renderer.Render(model, model.TakeEvents(), {});
+  model.Write(std::string(19, '\n'));
+  const std::string out = renderer.Render(model, model.TakeEvents(), {});
+  EXPECT_NE(out.find("\x1b[6;24r"), std::string::npos);
+
+  ScreenModel narrow;
+  narrow.SetRecording(true);
+  ScreenRenderer other;
+  other.Invalidate();
+  narrow.SetWindow(2, 6, 80, 24);
+  other.Render(narrow, narrow.TakeEvents(), {});
+  narrow.Write(std::string(19, '\n'));
+  EXPECT_EQ(other.Render(narrow, narrow.TakeEvents(), {}).find('r'), std::string::npos);
+}
+
+TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
+  struct Case {
+    std::string text;
+    std::string place;
+  };
+  const std::string exit(kExitSequence);
+  const Case cases[] = {
+      {"", "\x1b[6;1H"},                        // the cursor's own row is still empty
+      {"last", "\x1b[7;1H"},                    // the row below the last written one
+      {std::string(19, '\n') + "x", "\x1b[25;1H"},
+  };
+  for (const Case& c : cases) {
+    ScreenModel model;
+    model.SetRecording(true);
+    ScreenRenderer renderer;
+    renderer.Invalidate();
+    model.SetWindow(1, 6, 80, 24);
+    renderer.Render(model, model.TakeEvents(), {});
+    model.Write(c.text);
+    renderer.Render(model, model.TakeEvents(), {});
+    const std::string region = c.text.size() > 19 ? "\x1b[r" : "";
+    EXPECT_EQ(renderer.Finish(model, {}), region + "\x1b[0m" + c.place + exit) << c.text;
+  }
+  ScreenModel full;
+  ScreenRenderer renderer;
+  renderer.Invalidate();
+  full.MoveCursor(1, 25);
+  full.Write("bottom");
+  renderer.Render(full, {}, {});
+  EXPECT_EQ(renderer.Finish(full, {}), "\x1b[0m\x1b[25;1H\r\n" + exit) << "scrolls up one row";
+}
+
+// Random writes in random windows and colours, rendered now and then: the
+// emulated terminal must show the model after every render, on a full-size
+// terminal and on one smaller than the model.
+TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
+  for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{50, 12}}) {
+    std::mt19937 random(20261222);
+    ScreenModel model;
+    model.SetRecording(true);
+    ScreenRenderer renderer;
+    renderer.Invalidate();
+    EmulatedTerminal terminal(size.rows, size.columns);
+    for (int step = 0; step < 400; ++step) {
+      switch (random() % 8) {
+        case 0: {
+          const int left = 1 + static_cast<int>(random() % 3) * 20;
+          const int top = 1 + static_cast<int>(random() % 10);
+          model.SetWindow(random() % 2 ? 1 : left, top, 80, top + static_cast<int>(random() % 15));
+          break;
+        }
+        case 1:
+          model.SetForeground(static_cast<int>(random() % 32));
+          model.SetBackground(static_cast<int>(random() % 16));
+          break;
+        case 2:
+          model.MoveCursor(1 + static_cast<int>(random() % 80), 1 + static_cast<int>(random() % 25));
+          break;
+        case 3:
+          model.Write(std::string(random() % 4, '\n'));
+          break;
+        default: {
+          std::string codes;
+          for (unsigned i = random() % 120; i > 0; --i) codes += static_cast<char>(random() % 256);
+          model.Write(codes);
+        }
+      }
+      if (random() % 4 == 0) {
+        terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
+        ExpectShows(terminal, model, size);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,156 @@
+// The console's screen mode on a real terminal emulator: drawing, the window
+// scrolling through the scroll region, keys, and every way out leaving the
+// terminal as it was found. Driven through a small probe program.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kProbe = CONSOLE_PROBE_PATH;
+constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
+
+std::string Rule() {
+  std::string rule;
+  for (int i = 0; i < 79; ++i) rule += "\u2550";
+  return rule;
+}
+
+class ConsoleScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(probe.WaitForText("[1] ")) << probe.ScreenDump(); }
+
+  // Types a line and waits for the prompt after it.
+  void Line(const std::string& line) {
+    ASSERT_TRUE(probe.SendKeys(line + "\r"));
+    ++prompts;
+    ASSERT_TRUE(probe.WaitForText("[" + std::to_string(prompts) + "] ")) << probe.ScreenDump();
+  }
+  void ExpectBannerAndLastRowIntact() {
+    EXPECT_EQ(probe.RowText(1), "PROBE banner row 1");
+    EXPECT_EQ(probe.RowText(4), "banner row 4");
+    EXPECT_EQ(probe.RowText(5), Rule());
+    EXPECT_EQ(probe.RowText(25), "");
+  }
+  void ExpectCleanExit(const ExitStatus& expected) {
+    EXPECT_EQ(probe.WaitForExit(), expected);
+    ASSERT_TRUE(probe.SettingsAtExit().has_value());
+    EXPECT_EQ(*probe.SettingsAtExit(), probe.SettingsAtStart());
+    const std::string& raw = probe.RawOutput();
+    ASSERT_GE(raw.size(), kExitSequence.size());
+    EXPECT_EQ(raw.substr(raw.size() - kExitSequence.size()), kExitSequence);
+  }
+
+  PtySession probe{kProbe, {}};
+  int prompts = 1;
+};
+
+TEST_F(ConsoleScreenTest, DrawsInColourAndScrollsOnlyTheWindow) {
+  EXPECT_EQ(probe.CellAt(1, 1).foreground, 14);
+  EXPECT_EQ(probe.CellAt(1, 1).background, 0);
+  EXPECT_EQ(probe.CursorPosition(), (Position{5, 6}));
+  for (int i = 1; i <= 30; ++i) Line("line " + std::to_string(i));
+  ExpectBannerAndLastRowIntact();
+  EXPECT_EQ(probe.RowText(23), "echo: line 30");
+  EXPECT_EQ(probe.RowText(24), "[31]");
+  EXPECT_NE(probe.RawOutput().find("\x1b[6;24r"), std::string::npos)
+      << "the window scrolls through the terminal's scroll region";
+  ASSERT_TRUE(probe.SendKeys("quit\r"));
+  ExpectCleanExit(ExitStatus::ExitedWith(0));
+}
+
+TEST_F(ConsoleScreenTest, ReadsExtendedKeysAndALoneEsc) {
+  struct Case {
+    std::string keys, shown;
+  };
+  const Case cases[] = {
+      {"\x1b[A", "keys 0 72"}, {"\x1bOD", "keys 0 75"}, {"\x1b[3~", "keys 0 83"},
+      {"\x1b", "keys 27 -1"},  {"\x7f", "keys 8 -1"},   {"\xe2\x95\x90", "keys 205 -1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(probe.SendKeys("key\r"));
+    ASSERT_TRUE(probe.SendKeys(c.keys));
+    EXPECT_TRUE(probe.WaitForText(c.shown)) << c.shown << '\n' << probe.ScreenDump();
+    ++prompts;
+    ASSERT_TRUE(probe.WaitForText("[" + std::to_string(prompts) + "] "));
+  }
+}
+
+TEST_F(ConsoleScreenTest, CtrlCWritesCaretCAndRestoresTheTerminal) {
+  ASSERT_TRUE(probe.SendKeys("abc"));
+  ASSERT_TRUE(probe.WaitForText("[1] abc"));
+  ASSERT_TRUE(probe.SendKeys("\x03"));
+  ExpectCleanExit(ExitStatus::ExitedWith(255));
+  EXPECT_EQ(probe.RowText(6), "[1] abc^C");
+  EXPECT_EQ(probe.CursorPosition(), (Position{1, 7})) << "the shell's prompt starts on a fresh row";
+}
+
+TEST_F(ConsoleScreenTest, TheCursorShapeIsSetAndPutBack) {
+  Line("shape");
+  EXPECT_EQ(probe.CursorShape(), kCursorBlock);
+  EXPECT_NE(probe.RawOutput().find("\x1b[2 q"), std::string::npos);
+  ASSERT_TRUE(probe.SendKeys("end\r"));
+  ExpectCleanExit(ExitStatus::ExitedWith(0));
+  EXPECT_EQ(probe.RowText(8), "last row");
+  EXPECT_EQ(probe.CursorPosition(), (Position{1, 9}));
+}
+
+TEST_F(ConsoleScreenTest, TheBellChangesNothingOnTheScreen) {
+  Line("bell");
+  EXPECT_EQ(probe.BellCount(), 1);
+  EXPECT_EQ(probe.RowText(7), "[2]");
+  EXPECT_EQ(probe.CursorPosition(), (Position{5, 7}));
+}
+
+TEST_F(ConsoleScreenTest, AResizeRedrawsFromTheModel) {
+  for (int i = 1; i <= 3; ++i) Line("line " + std::to_string(i));
+  probe.Resize(40, 12);
+  ASSERT_TRUE(probe.SendKeys("small\r"));
+  ASSERT_TRUE(probe.WaitForText("[4] small")) << probe.ScreenDump();
+  EXPECT_EQ(probe.RowText(1), "PROBE banner row 1");
+  EXPECT_EQ(probe.RowText(5), Rule().substr(0, 40 * 3)) << "what fits, and no more";
+  probe.Resize(80, 25);
+  prompts = 5;
+  Line("big");
+  ExpectBannerAndLastRowIntact();
+  EXPECT_EQ(probe.RowText(7), "echo: line 1");
+  EXPECT_EQ(probe.RowText(13), "echo: small");
+  EXPECT_EQ(probe.RowText(15), "echo: big");
+}
+
+TEST_F(ConsoleScreenTest, AStopAndContinueRedrawsAndKeepsRawMode) {
+  Line("before");
+  probe.SendSignal(SIGSTOP);
+  probe.SendSignal(SIGCONT);
+  Line("after");
+  EXPECT_EQ(probe.RowText(7), "echo: before");
+  EXPECT_EQ(probe.RowText(9), "echo: after");
+  const auto settings = probe.CurrentSettings();
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->localFlags & ECHO, 0u) << "keys are still read raw";
+}
+
+TEST_F(ConsoleScreenTest, TerminateAndHangUpRestoreAndEndBySignal) {
+  probe.SendSignal(SIGTERM);
+  ExpectCleanExit(ExitStatus::KilledBy(SIGTERM));
+}
+
+TEST(ConsolePlainTextTest, WithoutATerminalEachRowIsALineOfText) {
+  const ProcessResult result = RunWithoutTerminal(kProbe, {}, "hello\nbell\n\x1b[Aend\n");
+  EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
+  EXPECT_EQ(result.standardOutput,
+            "PROBE banner row 1\r\nbanner row 2\r\nbanner row 3\r\nbanner row 4\r\n" + Rule() +
+                "\r\n[1] hello\r\necho: hello\r\n[2] bell\r\n\a[3] end\r\nlast row");
+  EXPECT_EQ(result.standardOutput.find('\x1b'), std::string::npos);
+}
+
+TEST(ConsolePlainTextTest, TheEndOfInputEndsWith255) {
+  const ProcessResult result = RunWithoutTerminal(kProbe, {}, "abc");
+  EXPECT_EQ(result.status, ExitStatus::ExitedWith(255));
+}
+
+}  // namespace
+}  // namespace e2e

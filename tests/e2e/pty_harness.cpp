@@ -1,0 +1,775 @@
+// The end-to-end test harness: a program in a pseudo-terminal whose output
+// libvterm turns into a screen, and a program run with no terminal at all.
+#include "tests/e2e/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+#include <system_error>
+
+extern char** environ;
+
+namespace e2e {
+
+static_assert(kCursorBlock == VTERM_PROP_CURSORSHAPE_BLOCK);
+static_assert(kCursorUnderline == VTERM_PROP_CURSORSHAPE_UNDERLINE);
+static_assert(kCursorBar == VTERM_PROP_CURSORSHAPE_BAR_LEFT);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long one poll waits when the end of the program cannot be polled for
+// (a kernel without pidfd_open): the program is then checked this often.
+constexpr std::chrono::milliseconds kReapInterval{10};
+
+// How many reads one round takes at most, so that a program that writes
+// without pause cannot keep a wait from seeing its deadline.
+constexpr int kReadsPerRound = 16;
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+// Owns one file descriptor.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { CloseFd(fd_); }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd = -1) {
+    CloseFd(fd_);
+    fd_ = fd;
+  }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_ = -1;
+};
+
+// Keeps a descriptor clear of 0, 1 and 2 and closed on exec, so that the
+// child's dup2 onto its standard streams can never overwrite another of
+// them, even when the test process runs with a standard stream closed.
+// Takes the descriptor over: on failure it is closed.
+int Prepare(int fd, const std::string& what) {
+  if (fd < 0) ThrowErrno(what);
+  UniqueFd original(fd);
+  if (fd <= STDERR_FILENO) {
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (moved < 0) ThrowErrno(what);
+    return moved;
+  }
+  if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) ThrowErrno(what);
+  return original.Release();
+}
+
+void SetNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) ThrowErrno("fcntl O_NONBLOCK");
+}
+
+void MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) ThrowErrno("pipe2");
+  UniqueFd writeGuard(ends[1]);
+  readEnd.Reset(Prepare(ends[0], "pipe2"));
+  writeEnd.Reset(Prepare(writeGuard.Release(), "pipe2"));
+}
+
+int PollTimeout(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+int OpenPidFd(pid_t pid) {
+  // Always close-on-exec; -1 on kernels before 5.3.
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+ExitStatus DecodeWaitStatus(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return ExitStatus::ExitedWith(WEXITSTATUS(waitStatus));
+  if (WIFSIGNALED(waitStatus)) return ExitStatus::KilledBy(WTERMSIG(waitStatus));
+  return {};
+}
+
+// Blocks until the child is reaped.
+ExitStatus Reap(pid_t pid) {
+  int waitStatus = 0;
+  while (waitpid(pid, &waitStatus, 0) < 0) {
+    if (errno != EINTR) return {};
+  }
+  return DecodeWaitStatus(waitStatus);
+}
+
+// Ends a child that has not ended: its whole process group (the child leads
+// a session of its own, so the group is its own), then the child itself.
+ExitStatus KillAndReap(pid_t pid) {
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  return Reap(pid);
+}
+
+// Everything the child needs to start the program, built before fork: after
+// fork the child makes only async-signal-safe calls.
+class ExecImage {
+ public:
+  ExecImage(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::pair<std::string, std::string>>& settings)
+      : program_(program) {
+    argumentStorage_.push_back(program);
+    argumentStorage_.insert(argumentStorage_.end(), arguments.begin(), arguments.end());
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+      std::string_view text(*entry);
+      bool replaced = std::any_of(settings.begin(), settings.end(), [&](const auto& setting) {
+        return text.size() > setting.first.size() && text.starts_with(setting.first) &&
+               text[setting.first.size()] == '=';
+      });
+      if (!replaced) environmentStorage_.emplace_back(text);
+    }
+    for (const auto& [name, value] : settings) environmentStorage_.push_back(name + "=" + value);
+    for (std::string& argument : argumentStorage_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+    for (std::string& entry : environmentStorage_) envp_.push_back(entry.data());
+    envp_.push_back(nullptr);
+    long openMax = sysconf(_SC_OPEN_MAX);
+    maxFd_ = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
+  }
+
+  // In the child: default signal handling, no blocked signal, no descriptor
+  // but 0, 1 and 2 across exec, then the program. When exec fails, errno
+  // goes to errorFd and the child ends with 127.
+  [[noreturn]] void Exec(int errorFd) const {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaultAction, nullptr);
+    if (close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+      for (int fd = STDERR_FILENO + 1; fd < maxFd_; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    execve(program_.c_str(), argv_.data(), envp_.data());
+    ReportAndExit(errorFd);
+  }
+
+  [[noreturn]] static void ReportAndExit(int errorFd) {
+    int error = errno;
+    ssize_t written = write(errorFd, &error, sizeof error);
+    static_cast<void>(written);
+    _exit(127);
+  }
+
+ private:
+  std::string program_;
+  std::vector<std::string> argumentStorage_;
+  std::vector<std::string> environmentStorage_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+  int maxFd_ = 0;
+};
+
+// Waits for the child's word on exec: the pipe closes on a successful exec,
+// or carries errno. Throws (after reaping the child) when exec failed.
+void AwaitExec(int errorReadFd, pid_t pid, const std::string& program) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(errorReadFd, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return;
+  Reap(pid);
+  if (got != static_cast<ssize_t>(sizeof error)) error = EIO;
+  throw std::system_error(error, std::generic_category(), "cannot run " + program);
+}
+
+int PcColour(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return kDefaultColour;
+  }
+  if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return kUnmappedColour;
+  int ansi = colour.indexed.idx;
+  return (ansi & 0b1010) | ((ansi & 0b0001) << 2) | ((ansi & 0b0100) >> 2);
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  auto byte = [&](char32_t value) { out.push_back(static_cast<char>(value)); };
+  if (codePoint < 0x80) {
+    byte(codePoint);
+  } else if (codePoint < 0x800) {
+    byte(0xC0 | (codePoint >> 6));
+    byte(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    byte(0xE0 | (codePoint >> 12));
+    byte(0x80 | ((codePoint >> 6) & 0x3F));
+    byte(0x80 | (codePoint & 0x3F));
+  } else {
+    byte(0xF0 | (codePoint >> 18));
+    byte(0x80 | ((codePoint >> 12) & 0x3F));
+    byte(0x80 | ((codePoint >> 6) & 0x3F));
+    byte(0x80 | (codePoint & 0x3F));
+  }
+}
+
+// libvterm marks the right half of a double-width character this way.
+constexpr std::uint32_t kWideCharacterTail = 0xFFFFFFFF;
+
+Cell MakeCell(const VTermScreenCell& source) {
+  Cell cell;
+  if (source.chars[0] == kWideCharacterTail) {
+    cell.text.clear();
+    cell.character = 0;
+  } else if (source.chars[0] != 0) {
+    cell.text.clear();
+    cell.character = source.chars[0];
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && source.chars[i] != 0; ++i) {
+      AppendUtf8(cell.text, source.chars[i]);
+    }
+  }
+  cell.foreground = PcColour(source.fg, true);
+  cell.background = PcColour(source.bg, false);
+  cell.blink = source.attrs.blink != 0;
+  cell.bold = source.attrs.bold != 0;
+  cell.reverse = source.attrs.reverse != 0;
+  return cell;
+}
+
+std::string TrimTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Where the escape sequence that starts at bytes[start] (an ESC) ends.
+std::size_t SequenceEnd(std::string_view bytes, std::size_t start) {
+  auto in = [&](std::size_t i, unsigned char low, unsigned char high) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    return i < bytes.size() && byte >= low && byte <= high;
+  };
+  std::size_t i = start + 1;
+  if (i >= bytes.size()) return i;
+  char introducer = bytes[i];
+  if (introducer == '[') {
+    ++i;
+    while (i < bytes.size() && in(i, 0x30, 0x3F)) ++i;
+    while (i < bytes.size() && in(i, 0x20, 0x2F)) ++i;
+    if (i < bytes.size() && in(i, 0x40, 0x7E)) ++i;
+    return i;
+  }
+  if (std::string_view("]PX^_").find(introducer) != std::string_view::npos) {
+    for (++i; i < bytes.size(); ++i) {
+      if (bytes[i] == '\a') return i + 1;
+      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '\\') return i + 2;
+    }
+    return i;
+  }
+  while (i < bytes.size() && in(i, 0x20, 0x2F)) ++i;
+  return i < bytes.size() ? i + 1 : i;
+}
+
+// Blocks SIGPIPE while a pipe to a child is written, so that a child that
+// ends without reading its input makes write fail with EPIPE instead of
+// killing the test; a SIGPIPE raised meanwhile is taken before unblocking.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+  }
+  ~SigpipeBlock() {
+    if (sigismember(&previous_, SIGPIPE)) return;
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE)) {
+      int taken = 0;
+      sigwait(&set_, &taken);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t set_{};
+  sigset_t previous_{};
+};
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  switch (status.kind) {
+    case ExitStatus::Kind::kStillRunning:
+      return out << "still running";
+    case ExitStatus::Kind::kExited:
+      return out << "exit code " << status.value;
+    case ExitStatus::Kind::kSignalled:
+      return out << "killed by signal " << status.value << " (" << strsignal(status.value) << ")";
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Position& position) {
+  return out << "(column " << position.column << ", row " << position.row << ")";
+}
+
+TerminalSettings TerminalSettings::From(const termios& settings) {
+  TerminalSettings result;
+  result.inputFlags = settings.c_iflag;
+  result.outputFlags = settings.c_oflag;
+  result.controlFlags = settings.c_cflag;
+  result.localFlags = settings.c_lflag;
+  std::copy(std::begin(settings.c_cc), std::end(settings.c_cc), result.controlCharacters.begin());
+  result.inputSpeed = cfgetispeed(&settings);
+  result.outputSpeed = cfgetospeed(&settings);
+  return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const TerminalSettings& settings) {
+  std::ostringstream text;
+  text << std::hex << "iflag 0x" << settings.inputFlags << " oflag 0x" << settings.outputFlags
+       << " cflag 0x" << settings.controlFlags << " lflag 0x" << settings.localFlags << " cc";
+  for (cc_t character : settings.controlCharacters) text << ' ' << static_cast<int>(character);
+  text << std::dec << " speed " << settings.inputSpeed << '/' << settings.outputSpeed;
+  return out << text.str();
+}
+
+// ---------------------------------------------------------------------------
+// The libvterm side.
+
+struct PtySession::Callbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    if (prop == VTERM_PROP_CURSORSHAPE) session->cursorShape_ = value->number;
+    if (prop == VTERM_PROP_CURSORVISIBLE) session->cursorVisible_ = value->boolean != 0;
+    return 1;
+  }
+
+  static int Bell(void* user) {
+    ++static_cast<PtySession*>(user)->bellCount_;
+    return 1;
+  }
+
+  static int PushLine(int columns, const VTermScreenCell* cells, void* user) {
+    std::string text;
+    for (int column = 0; column < columns; ++column) text += MakeCell(cells[column]).text;
+    static_cast<PtySession*>(user)->scrolledOff_.push_back(TrimTrailingBlanks(std::move(text)));
+    return 1;
+  }
+
+  // What the terminal answers to queries goes back to the program.
+  static void Output(const char* bytes, std::size_t length, void* user) {
+    static_cast<PtySession*>(user)->pendingInput_.append(bytes, length);
+  }
+
+  static constexpr VTermScreenCallbacks kScreen = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = &SetTermProp,
+      .bell = &Bell,
+      .resize = nullptr,
+      .sb_pushline = &PushLine,
+      .sb_popline = nullptr,
+  };
+};
+
+PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
+                       PtyOptions options)
+    : columns_(options.columns), rows_(options.rows) {
+  try {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(rows_);
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) ThrowErrno("openpty");
+    UniqueFd slaveGuard(slave);
+    master_ = Prepare(master, "openpty");
+    slave_ = Prepare(slaveGuard.Release(), "openpty");
+
+    termios settings{};
+    if (tcgetattr(slave_, &settings) != 0) ThrowErrno("tcgetattr");
+    settingsAtStart_ = TerminalSettings::From(settings);
+
+    vterm_ = vterm_new(rows_, columns_);
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
+    vterm_output_set_callback(vterm_, &Callbacks::Output, this);
+    vterm_screen_reset(screen_, 1);
+    // The reset announces libvterm's own defaults; only what the program
+    // sets counts.
+    cursorShape_.reset();
+    cursorVisible_ = true;
+
+    options.environment.insert(options.environment.begin(), {"TERM", options.terminalType});
+    ExecImage image(program, arguments, options.environment);
+    UniqueFd errorRead;
+    UniqueFd errorWrite;
+    MakePipe(errorRead, errorWrite);
+
+    pid_ = fork();
+    if (pid_ < 0) ThrowErrno("fork");
+    if (pid_ == 0) {
+      if (login_tty(slave_) != 0) ExecImage::ReportAndExit(errorWrite.Get());
+      image.Exec(errorWrite.Get());
+    }
+    errorWrite.Reset();
+    try {
+      AwaitExec(errorRead.Get(), pid_, program);
+    } catch (...) {
+      status_ = ExitStatus::ExitedWith(127);
+      throw;
+    }
+    pidFd_ = OpenPidFd(pid_);
+    SetNonBlocking(master_);
+  } catch (...) {
+    ReleaseResources();
+    throw;
+  }
+}
+
+PtySession::~PtySession() { ReleaseResources(); }
+
+void PtySession::ReleaseResources() {
+  if (pid_ > 0 && !Ended()) status_ = KillAndReap(pid_);
+  if (status_.kind == ExitStatus::Kind::kStillRunning) status_ = ExitStatus::KilledBy(SIGKILL);
+  CloseFd(pidFd_);
+  CloseFd(slave_);
+  CloseFd(master_);
+  if (vterm_ != nullptr) {
+    vterm_free(vterm_);
+    vterm_ = nullptr;
+  }
+}
+
+bool PtySession::Service(Clock::time_point deadline) {
+  if (Finished()) return false;
+  pollfd fds[2] = {};
+  nfds_t count = 0;
+  int masterIndex = -1;
+  if (!outputEnded_) {
+    masterIndex = static_cast<int>(count);
+    fds[count++] = {master_, static_cast<short>(POLLIN | (pendingInput_.empty() ? 0 : POLLOUT)), 0};
+  }
+  int timeout = PollTimeout(deadline);
+  if (!Ended()) {
+    if (pidFd_ >= 0) {
+      fds[count++] = {pidFd_, POLLIN, 0};
+    } else {
+      timeout = std::min(timeout, static_cast<int>(kReapInterval.count()));
+    }
+  }
+  int ready = poll(fds, count, timeout);
+  if (ready < 0 && errno != EINTR) ThrowErrno("poll");
+  if (ready > 0 && masterIndex >= 0) {
+    short events = fds[masterIndex].revents;
+    if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) ReadAvailable();
+    if ((events & POLLOUT) != 0) WriteAvailable();
+  }
+  CheckChild();
+  return !Finished();
+}
+
+void PtySession::ReadAvailable() {
+  char buffer[65536];
+  for (int round = 0; round < kReadsPerRound; ++round) {
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      raw_.append(buffer, static_cast<std::size_t>(got));
+      vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    // 0 or EIO: no slave side is open any more and everything has been read.
+    outputEnded_ = true;
+    return;
+  }
+}
+
+void PtySession::WriteAvailable() {
+  while (!pendingInput_.empty()) {
+    ssize_t written = write(master_, pendingInput_.data(), pendingInput_.size());
+    if (written > 0) {
+      pendingInput_.erase(0, static_cast<std::size_t>(written));
+      inputWritten_ += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) return;
+    pendingInput_.clear();  // the terminal has gone: nobody can read it
+    return;
+  }
+}
+
+void PtySession::CheckChild() {
+  if (Ended()) return;
+  int waitStatus = 0;
+  pid_t reaped;
+  do {
+    reaped = waitpid(pid_, &waitStatus, WNOHANG);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped != pid_) return;
+  status_ = DecodeWaitStatus(waitStatus);
+  AfterChildEnded();
+}
+
+void PtySession::AfterChildEnded() {
+  termios settings{};
+  if (tcgetattr(slave_, &settings) == 0) settingsAtExit_ = TerminalSettings::From(settings);
+  // With the harness's own slave descriptor closed, the master reports the
+  // end of the output once everything written has been read.
+  CloseFd(slave_);
+  CloseFd(pidFd_);
+}
+
+void PtySession::Pump() { Service(Clock::now()); }
+
+bool PtySession::WaitUntil(const std::function<bool()>& condition,
+                           std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  if (condition()) return true;
+  while (Service(deadline)) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+  }
+  return condition();
+}
+
+bool PtySession::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        for (int row = 1; row <= rows_; ++row) {
+          if (RowText(row, Trailing::kKeep).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeout);
+}
+
+bool PtySession::SendKeys(std::string_view bytes, std::chrono::milliseconds timeout) {
+  if (Ended()) return false;
+  std::size_t target = inputWritten_ + pendingInput_.size() + bytes.size();
+  pendingInput_.append(bytes);
+  WriteAvailable();
+  return WaitUntil([&] { return inputWritten_ >= target; }, timeout);
+}
+
+ExitStatus PtySession::WaitForExit(std::chrono::milliseconds timeout) {
+  if (!WaitUntil([&] { return Ended(); }, timeout)) return status_;
+  // The drain has a deadline of its own: a process that the program left
+  // behind may hold the terminal open.
+  WaitUntil([&] { return outputEnded_; }, timeout);
+  return status_;
+}
+
+void PtySession::SendSignal(int signal) {
+  if (!Ended()) kill(pid_, signal);
+}
+
+void PtySession::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) ThrowErrno("TIOCSWINSZ");
+  vterm_set_size(vterm_, rows, columns);
+  columns_ = columns;
+  rows_ = rows;
+}
+
+std::string PtySession::RowText(int row, Trailing trailing) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) text += CellAt(column, row).text;
+  return trailing == Trailing::kTrim ? TrimTrailingBlanks(std::move(text)) : text;
+}
+
+Cell PtySession::CellAt(int column, int row) const {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return {};
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return MakeCell(cell);
+}
+
+Position PtySession::CursorPosition() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return {position.col + 1, position.row + 1};
+}
+
+std::string PtySession::ScreenDump() const {
+  std::ostringstream dump;
+  for (int row = 1; row <= rows_; ++row) {
+    dump << std::setw(2) << row << " |" << RowText(row) << "\n";
+  }
+  return dump.str();
+}
+
+std::optional<TerminalSettings> PtySession::CurrentSettings() const {
+  termios settings{};
+  if (slave_ < 0 || tcgetattr(slave_, &settings) != 0) return std::nullopt;
+  return TerminalSettings::From(settings);
+}
+
+// ---------------------------------------------------------------------------
+// No terminal.
+
+ProcessResult RunWithoutTerminal(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::optional<std::string>& input,
+                                 std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  // TERM stays set: the programs must tell a terminal by /dev/tty alone.
+  ExecImage image(program, arguments, {{"TERM", "xterm-256color"}});
+  UniqueFd inputRead;
+  UniqueFd inputWrite;
+  if (input.has_value()) {
+    MakePipe(inputRead, inputWrite);
+  } else {
+    inputRead.Reset(Prepare(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
+  }
+  UniqueFd outputRead;
+  UniqueFd outputWrite;
+  UniqueFd errorsRead;
+  UniqueFd errorsWrite;
+  UniqueFd execRead;
+  UniqueFd execWrite;
+  MakePipe(outputRead, outputWrite);
+  MakePipe(errorsRead, errorsWrite);
+  MakePipe(execRead, execWrite);
+  SigpipeBlock sigpipeBlock;
+
+  pid_t pid = fork();
+  if (pid < 0) ThrowErrno("fork");
+  if (pid == 0) {
+    if (setsid() < 0 || dup2(inputRead.Get(), STDIN_FILENO) < 0 ||
+        dup2(outputWrite.Get(), STDOUT_FILENO) < 0 || dup2(errorsWrite.Get(), STDERR_FILENO) < 0) {
+      ExecImage::ReportAndExit(execWrite.Get());
+    }
+    image.Exec(execWrite.Get());
+  }
+  inputRead.Reset();
+  outputWrite.Reset();
+  errorsWrite.Reset();
+  execWrite.Reset();
+  AwaitExec(execRead.Get(), pid, program);
+  execRead.Reset();
+
+  ProcessResult result;
+  std::size_t inputSent = 0;
+  if (input.has_value() && input->empty()) inputWrite.Reset();
+  if (inputWrite.Get() >= 0) SetNonBlocking(inputWrite.Get());
+  SetNonBlocking(outputRead.Get());
+  SetNonBlocking(errorsRead.Get());
+  UniqueFd pidFd(OpenPidFd(pid));
+  bool ended = false;
+
+  auto drain = [](UniqueFd& fd, std::string& into) {
+    char buffer[65536];
+    for (int round = 0; round < kReadsPerRound; ++round) {
+      ssize_t got = read(fd.Get(), buffer, sizeof buffer);
+      if (got > 0) {
+        into.append(buffer, static_cast<std::size_t>(got));
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else {
+        if (got == 0 || errno != EAGAIN) fd.Reset();
+        return;
+      }
+    }
+  };
+
+  while (!(ended && outputRead.Get() < 0 && errorsRead.Get() < 0) && Clock::now() < deadline) {
+    pollfd fds[4] = {};
+    nfds_t count = 0;
+    auto add = [&](int fd, short events) {
+      if (fd < 0) return -1;
+      fds[count] = {fd, events, 0};
+      return static_cast<int>(count++);
+    };
+    int outputIndex = add(outputRead.Get(), POLLIN);
+    int errorsIndex = add(errorsRead.Get(), POLLIN);
+    int inputIndex = add(inputWrite.Get(), POLLOUT);
+    int timeoutMs = PollTimeout(deadline);
+    if (!ended) {
+      if (pidFd.Get() >= 0) {
+        add(pidFd.Get(), POLLIN);
+      } else {
+        timeoutMs = std::min(timeoutMs, static_cast<int>(kReapInterval.count()));
+      }
+    }
+    int ready = poll(fds, count, timeoutMs);
+    if (ready < 0 && errno != EINTR) ThrowErrno("poll");
+    auto readyFor = [&](int index, short events) {
+      return ready > 0 && index >= 0 && (fds[index].revents & events) != 0;
+    };
+    if (readyFor(outputIndex, POLLIN | POLLHUP | POLLERR)) drain(outputRead, result.standardOutput);
+    if (readyFor(errorsIndex, POLLIN | POLLHUP | POLLERR)) drain(errorsRead, result.standardError);
+    if (readyFor(inputIndex, POLLOUT | POLLHUP | POLLERR)) {
+      ssize_t written =
+          write(inputWrite.Get(), input->data() + inputSent, input->size() - inputSent);
+      if (written > 0) inputSent += static_cast<std::size_t>(written);
+      bool failed = written < 0 && errno != EINTR && errno != EAGAIN;
+      if (failed || inputSent == input->size()) inputWrite.Reset();  // end of input
+    }
+    if (!ended) {
+      int waitStatus = 0;
+      if (waitpid(pid, &waitStatus, WNOHANG) == pid) {
+        result.status = DecodeWaitStatus(waitStatus);
+        ended = true;
+        pidFd.Reset();
+      }
+    }
+  }
+  if (!ended) KillAndReap(pid);  // result.status stays kStillRunning
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Escape sequences.
+
+std::vector<std::string> EscapeSequences(std::string_view bytes) {
+  std::vector<std::string> sequences;
+  for (std::size_t i = bytes.find('\x1b'); i != std::string_view::npos; i = bytes.find('\x1b', i)) {
+    std::size_t end = SequenceEnd(bytes, i);
+    sequences.emplace_back(bytes.substr(i, end - i));
+    i = end;
+  }
+  return sequences;
+}
+
+std::string WithoutEscapeSequences(std::string_view bytes) {
+  std::string text;
+  std::size_t i = 0;
+  for (std::size_t escape = bytes.find('\x1b'); escape != std::string_view::npos;
+       escape = bytes.find('\x1b', i)) {
+    text.append(bytes.substr(i, escape - i));
+    i = SequenceEnd(bytes, escape);
+  }
+  text.append(bytes.substr(std::min(i, bytes.size())));
+  return text;
+}
+
+}  // namespace e2e

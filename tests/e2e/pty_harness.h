@@ -1,0 +1,241 @@
+// The end-to-end test harness: runs a program in a pseudo-terminal read
+// through libvterm, so that tests see the screen, the colours, the cursor,
+// the bells and the exact bytes the program sent; and runs a program with
+// no controlling terminal at all, for the plain-text mode.
+//
+// Every wait has a deadline and polls the file descriptors with poll(2);
+// nothing sleeps for a fixed time. A session kills its program when it is
+// destroyed and never leaves a zombie or an open descriptor behind.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+inline constexpr std::chrono::milliseconds kDefaultTimeout{5000};
+
+// Colour numbers are those of the PC palette (0 black ... 7 light grey ...
+// 15 white), mapped back from the ANSI palette by swapping bits 0 and 2.
+inline constexpr int kDefaultColour = -1;   // the terminal's own default
+inline constexpr int kUnmappedColour = -2;  // RGB or an index above 15
+
+// Cursor shapes as libvterm reports them.
+inline constexpr int kCursorBlock = 1;
+inline constexpr int kCursorUnderline = 2;
+inline constexpr int kCursorBar = 3;
+
+// How a program ended, or that it had not ended when the wait gave up.
+struct ExitStatus {
+  enum class Kind { kStillRunning, kExited, kSignalled };
+  Kind kind = Kind::kStillRunning;
+  int value = 0;  // the exit code, or the number of the signal
+
+  static ExitStatus ExitedWith(int code) { return {Kind::kExited, code}; }
+  static ExitStatus KilledBy(int signal) { return {Kind::kSignalled, signal}; }
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
+
+// One cell of the terminal's screen.
+struct Cell {
+  std::string text = " ";     // the character (and any combining ones) as UTF-8
+  char32_t character = U' ';  // the first code point; a blank for an empty cell
+  int foreground = kDefaultColour;
+  int background = kDefaultColour;
+  bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+};
+
+// 1-based, like the PC console: column 1..columns, row 1..rows.
+struct Position {
+  int column = 0;
+  int row = 0;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Position& position);
+
+// The termios fields a program changes when it takes the keyboard (raw mode,
+// echo, output processing, the control characters) and must put back.
+struct TerminalSettings {
+  tcflag_t inputFlags = 0;
+  tcflag_t outputFlags = 0;
+  tcflag_t controlFlags = 0;
+  tcflag_t localFlags = 0;
+  std::array<cc_t, NCCS> controlCharacters{};
+  speed_t inputSpeed = 0;
+  speed_t outputSpeed = 0;
+
+  static TerminalSettings From(const termios& settings);
+  friend bool operator==(const TerminalSettings&, const TerminalSettings&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const TerminalSettings& settings);
+
+struct PtyOptions {
+  int columns = 80;
+  int rows = 25;
+  std::string terminalType = "xterm-256color";  // the child's TERM
+  // Set in the child's environment on top of the test's own (name, value).
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+enum class Trailing { kTrim, kKeep };
+
+// A program running in a pseudo-terminal. The constructor starts it (program
+// is a path, not looked up in PATH) and throws std::system_error when the
+// terminal cannot be made or the program cannot be executed.
+//
+// The program is a session leader with the pseudo-terminal as its
+// controlling terminal (so /dev/tty is that terminal) and stdin, stdout and
+// stderr on it. The harness keeps the slave side open as well, so that it
+// can read the terminal settings before the program starts and after it has
+// ended; the end of the program is noticed by its process, not by the end of
+// its output, and the output is then drained to the end.
+class PtySession {
+ public:
+  PtySession(const std::string& program, const std::vector<std::string>& arguments,
+             PtyOptions options = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Sends bytes to the program as typed keys. Keeps reading the program's
+  // output meanwhile, so that neither side can block the other. False when
+  // the bytes could not all be written before the deadline or the program
+  // has gone.
+  bool SendKeys(std::string_view bytes, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // True as soon as text appears within one row of the screen; false at the
+  // deadline, or once the program has ended and its output is drained
+  // without the text.
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // True as soon as the condition holds; it is tested after every piece of
+  // output that arrives. False as for WaitForText.
+  bool WaitUntil(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Waits for the program to end, then reads the rest of its output (until
+  // the terminal reports the end). Kind::kStillRunning at the deadline; the
+  // program is then left running (the destructor kills it).
+  ExitStatus WaitForExit(std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Reads whatever output has arrived, without waiting.
+  void Pump();
+
+  void SendSignal(int signal);
+
+  // Changes the terminal's size (the program gets SIGWINCH).
+  void Resize(int columns, int rows);
+
+  pid_t Pid() const { return pid_; }
+  bool Ended() const { return status_.kind != ExitStatus::Kind::kStillRunning; }
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+
+  // The screen. Rows and columns are 1-based; a cell outside the screen reads
+  // as an empty cell.
+  std::string RowText(int row, Trailing trailing = Trailing::kTrim) const;
+  Cell CellAt(int column, int row) const;
+  Position CursorPosition() const;
+  // Every row, numbered, for failure messages.
+  std::string ScreenDump() const;
+  // The rows that scrolled off the top of the screen, oldest first, trimmed.
+  const std::vector<std::string>& ScrolledOffRows() const { return scrolledOff_; }
+
+  // The last cursor shape the program set (kCursorBlock, kCursorUnderline or
+  // kCursorBar); empty when it never set one. libvterm reports
+  // the default shape (ESC [ 0 SP q) as a block: look in RawOutput for it.
+  std::optional<int> CursorShape() const { return cursorShape_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int BellCount() const { return bellCount_; }
+
+  // Every byte the program wrote, unchanged (after the terminal's own output
+  // processing: with the default settings LF reaches the terminal as CR LF).
+  const std::string& RawOutput() const { return raw_; }
+
+  // The settings of the terminal when the program started, when it ended
+  // (empty until then), and now (empty once the program has ended).
+  const TerminalSettings& SettingsAtStart() const { return settingsAtStart_; }
+  const std::optional<TerminalSettings>& SettingsAtExit() const { return settingsAtExit_; }
+  std::optional<TerminalSettings> CurrentSettings() const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // One round of waiting: for output, for room to write pending input and
+  // for the end of the program, until the deadline. False when nothing more
+  // can happen (the program has ended and its output is drained).
+  bool Service(Clock::time_point deadline);
+  void ReadAvailable();
+  void WriteAvailable();
+  void CheckChild();
+  void AfterChildEnded();
+  void ReleaseResources();
+  bool Finished() const { return Ended() && outputEnded_; }
+
+  // The libvterm callbacks, defined beside the code that reads the screen.
+  struct Callbacks;
+  friend struct Callbacks;
+
+  int columns_;
+  int rows_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  int pidFd_ = -1;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string raw_;
+  std::string pendingInput_;  // keys and answers to queries, not yet written
+  std::size_t inputWritten_ = 0;
+  bool outputEnded_ = false;
+  ExitStatus status_;
+  TerminalSettings settingsAtStart_;
+  std::optional<TerminalSettings> settingsAtExit_;
+  std::optional<int> cursorShape_;
+  bool cursorVisible_ = true;
+  int bellCount_ = 0;
+  std::vector<std::string> scrolledOff_;
+};
+
+// What a program run without a terminal wrote, and how it ended.
+struct ProcessResult {
+  std::string standardOutput;
+  std::string standardError;
+  ExitStatus status;  // Kind::kStillRunning: killed at the deadline
+};
+
+// Runs a program with no controlling terminal: in a new session, stdin from
+// /dev/null (or a pipe carrying input, closed after it), stdout and stderr to
+// pipes. Waits for the end of the program and of both streams; at the
+// deadline the program is killed.
+ProcessResult RunWithoutTerminal(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::optional<std::string>& input = std::nullopt,
+                                 std::chrono::milliseconds timeout = kDefaultTimeout);
+
+// The escape sequences in a byte stream, each whole from its ESC, in order:
+// CSI (ESC [ parameters intermediates final), strings (ESC ] ... BEL or
+// ESC \, and DCS, SOS, PM, APC) and the short ESC forms. A sequence cut off
+// by the end of the stream is returned as far as it goes.
+std::vector<std::string> EscapeSequences(std::string_view bytes);
+
+// The stream with every escape sequence taken out.
+std::string WithoutEscapeSequences(std::string_view bytes);
+
+}  // namespace e2e

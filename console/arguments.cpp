@@ -21,6 +21,12 @@ std::vector<std::string> SplitArguments(int argc, const char* const* argv) {
   return arguments;
 }
 
+std::string ProgramName(int argc, const char* const* argv) {
+  if (argc < 1 || argv[0] == nullptr) return {};
+  const std::string_view path = argv[0];
+  return std::string(path.substr(path.find_last_of('/') + 1));
+}
+
 std::vector<std::string> ConsoleArguments(int argc, const char* const* argv) {
   std::vector<std::string> arguments = SplitArguments(argc, argv);
   for (std::string& argument : arguments) argument = Utf8ToCp437(argument);

@@ -13,6 +13,9 @@ namespace console {
 // pieces are returned as bytes, unchanged.
 std::vector<std::string> SplitArguments(int argc, const char* const* argv);
 
+// The name the program was started by, without its folder; for messages.
+std::string ProgramName(int argc, const char* const* argv);
+
 // The same, with each piece turned from UTF-8 into code page 437 codes.
 std::vector<std::string> ConsoleArguments(int argc, const char* const* argv);
 

@@ -18,6 +18,7 @@ constexpr std::size_t kFlushThreshold = 4096;
 
 std::string pending;
 std::vector<std::string> arguments;
+std::string programName;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -36,7 +37,7 @@ void Flush() {
   if (!WriteAll(STDOUT_FILENO, pending)) {
     const int error = errno;
     const std::string message =
-        std::string("cannot write to standard output: ") + std::strerror(error) + "\n";
+        programName + ": cannot write to standard output: " + std::strerror(error) + "\n";
     WriteAll(STDERR_FILENO, message);
     std::_Exit(1);
   }
@@ -48,6 +49,7 @@ void Flush() {
 void StartProgram(int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
   arguments = SplitArguments(argc, argv);
+  programName = ProgramName(argc, argv);
 }
 
 void WriteText(std::string_view bytes) {

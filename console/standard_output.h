@@ -1,7 +1,8 @@
 // Console services on standard output, for a program that uses no screen:
 // bytes go out unchanged, a line ends with 13 and 10, and a failed write (a
 // full disk, a closed pipe) ends the program at once with one line on
-// standard error and exit code 1.
+// standard error ("GELMAR: cannot write to standard output: No space left on
+// device") and exit code 1.
 #pragma once
 
 #include <cstdint>

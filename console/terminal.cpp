@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "console/arguments.h"
 #include "console/cp437.h"
@@ -371,7 +372,9 @@ class TerminalDevice final : public Device {
 // come from standard input.
 class PlainDevice final : public Device {
  public:
-  PlainDevice() : decoder_(KeyDecoder::Options{.lineFeedIsEnter = true}) {
+  explicit PlainDevice(std::string programName)
+      : programName_(std::move(programName)),
+        decoder_(KeyDecoder::Options{.lineFeedIsEnter = true}) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
   }
   ~PlainDevice() override { Flush(); }
@@ -462,13 +465,14 @@ class PlainDevice final : public Device {
     if (!WriteAll(STDOUT_FILENO, out_)) {
       const int error = errno;
       const std::string message =
-          std::string("cannot write to standard output: ") + std::strerror(error) + "\n";
+          programName_ + ": cannot write to standard output: " + std::strerror(error) + "\n";
       WriteAll(STDERR_FILENO, message);
       std::_Exit(1);
     }
     out_.clear();
   }
 
+  std::string programName_;
   KeyDecoder decoder_;
   ScreenModel* model_ = nullptr;
   std::string out_;
@@ -495,7 +499,7 @@ ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
     device_ = std::make_unique<TerminalDevice>(fd, settings);
   } else {
     if (fd >= 0) close(fd);
-    device_ = std::make_unique<PlainDevice>();
+    device_ = std::make_unique<PlainDevice>(ProgramName(argc, argv));
   }
   console_ = std::make_unique<Console>(*device_, ConsoleArguments(argc, argv));
   InstallConsole(console_.get());

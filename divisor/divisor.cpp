@@ -1,0 +1,178 @@
+// The routines of GELMAR. Values are read in unsigned 32-bit arithmetic, so
+// that the hexadecimal negation wraps on purpose and nothing can overflow.
+#include "divisor/divisor.h"
+
+#include <string>
+
+#include "console/standard_output.h"
+
+namespace divisor {
+
+namespace out = console::standard_output;
+
+namespace {
+
+constexpr std::string_view kCredit = "by the Radix Suite developers";
+constexpr std::string_view kAffiliation = "Part of the Radix Suite of number base programs";
+constexpr std::string_view kContact = "Reports and suggestions: the Radix Suite project";
+
+constexpr std::string_view kUsage = "Usage: GELMAR [/b] FirstInteger SecondInteger";
+// Code page 437 196 and 217, the single horizontal line and the up-and-left
+// corner, as UTF-8 (U+2500, U+2518). They stand in columns 16 and 17, the
+// corner under the b of "[/b]".
+constexpr std::string_view kBatchPointer = "     Batchmode \xE2\x94\x80\xE2\x94\x98";
+constexpr std::string_view kPurpose = "Calculates the largest common divisor of two integers.";
+
+constexpr std::string_view kValueError = "ERROR IN VALUE";
+
+// A decimal digit may be taken only while the digits before it are worth
+// less than this (2^28): ten times it no longer fits in a 32-bit value.
+constexpr std::uint32_t kDecimalLimit = 268435456;
+// A hexadecimal digit may be taken only while the top four bits are clear.
+constexpr std::uint32_t kHexadecimalLimit = 0x10000000;
+constexpr std::uint32_t kLargestMagnitude = 2147483647;
+
+int DecimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+int HexadecimalDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool BeginsWithSlash(std::string_view text) { return !text.empty() && text.front() == '/'; }
+
+}  // namespace
+
+Text LowerCaseText(Text text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + ('a' - 'A'));
+  }
+  return text;
+}
+
+void ScanSwitches(bool& help, bool& batch) {
+  help = false;
+  batch = false;
+  for (int i = 1; i <= out::ArgumentCount(); ++i) {
+    const Text lowered = LowerCaseText(out::Argument(i));
+    if (!BeginsWithSlash(lowered)) continue;
+    if (lowered.view() == ValidSwitches[0].view()) {
+      batch = true;
+    } else if (lowered.view() == ValidSwitches[1].view() ||
+               lowered.view() == ValidSwitches[2].view()) {
+      help = true;
+    } else {
+      out::WriteLine();
+      out::WriteText("Invalid switch ");
+      out::WriteLine(out::Argument(i));
+      PrintUsage();
+      SoundBell();
+      out::EndProgram(0);
+    }
+  }
+}
+
+void TakeIntegerArguments(Text& firstText, Text& secondText) {
+  firstText = Text();
+  secondText = Text();
+  int counted = 0;
+  for (int i = 1; i <= out::ArgumentCount() && counted < 2; ++i) {
+    const std::string argument = out::Argument(i);
+    if (BeginsWithSlash(argument)) continue;
+    ++counted;
+    if (counted == 1) {
+      firstText = argument;
+    } else {
+      secondText = argument;
+    }
+  }
+}
+
+IntegerReading ReadIntegerText(std::string_view text) {
+  const std::size_t length = text.size();
+  const auto errorAt = [](std::size_t index) { return IntegerReading{0, index + 1}; };
+  std::size_t i = 0;
+  while (i < length && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < length && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const bool hexadecimal = i < length && text[i] == '$';
+  if (hexadecimal) ++i;
+  if (i == length) return errorAt(length);
+
+  std::uint32_t magnitude = 0;
+  for (; i < length; ++i) {
+    const int digit = hexadecimal ? HexadecimalDigit(text[i]) : DecimalDigit(text[i]);
+    if (digit < 0) return errorAt(i);
+    if (hexadecimal) {
+      if (magnitude >= kHexadecimalLimit) return errorAt(i);
+      magnitude = magnitude << 4 | static_cast<std::uint32_t>(digit);
+    } else {
+      if (magnitude >= kDecimalLimit) return errorAt(i);
+      magnitude = magnitude * 10 + static_cast<std::uint32_t>(digit);
+    }
+  }
+
+  if (!hexadecimal && magnitude > kLargestMagnitude + (negative ? 1u : 0u)) return errorAt(length);
+  // The negation wraps in unsigned arithmetic; the 32-bit pattern is then
+  // read as a two's-complement value.
+  const std::uint32_t pattern = negative ? 0u - magnitude : magnitude;
+  return IntegerReading{static_cast<std::int32_t>(pattern), 0};
+}
+
+bool ParseIntegerArgument(const Text& text, std::int32_t& value) {
+  const IntegerReading reading = ReadIntegerText(text);
+  if (reading.errorPosition != 0) {
+    out::WriteLine(kValueError);
+    out::WriteLine(text);
+    out::WriteText(std::string(reading.errorPosition - 1, ' '));
+    out::WriteLine("^");
+    return false;
+  }
+  value = reading.value;
+  return true;
+}
+
+std::int32_t CommonDivisor(std::int32_t a, std::int32_t b) {
+  while (a != 0) {
+    // Any number divided by -1 leaves 0; computing it would overflow for
+    // -2147483648.
+    const std::int32_t remainder = a == -1 ? 0 : b % a;
+    b = a;
+    a = remainder;
+  }
+  return b;
+}
+
+void PrintBanner(std::string_view title, std::string_view version, std::string_view date) {
+  out::WriteText(title);
+  out::WriteText(", ");
+  out::WriteText(kCredit);
+  out::WriteText(", (Ver. ");
+  out::WriteText(version);
+  out::WriteText(") ");
+  out::WriteLine(date);
+  out::WriteLine(kAffiliation);
+}
+
+void PrintHelp() {
+  PrintBanner(kTitle, kVersion, kDate);
+  out::WriteLine(kContact);
+  out::WriteLine();
+  PrintUsage();
+  out::WriteLine();
+  out::WriteLine(kPurpose);
+}
+
+void PrintUsage() {
+  out::WriteLine(kUsage);
+  out::WriteLine(kBatchPointer);
+}
+
+void SoundBell() { out::WriteText("\a"); }
+
+}  // namespace divisor

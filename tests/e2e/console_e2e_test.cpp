@@ -133,9 +133,20 @@ TEST_F(ConsoleScreenTest, AStopAndContinueRedrawsAndKeepsRawMode) {
   EXPECT_EQ(settings->localFlags & ECHO, 0u) << "keys are still read raw";
 }
 
-TEST_F(ConsoleScreenTest, TerminateAndHangUpRestoreAndEndBySignal) {
-  probe.SendSignal(SIGTERM);
-  ExpectCleanExit(ExitStatus::KilledBy(SIGTERM));
+TEST(ConsoleSignalTest, TerminateAndHangUpRestoreAndEndBySignal) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    PtySession probe{kProbe, {}};
+    ASSERT_TRUE(probe.WaitForText("[1] "));
+    ASSERT_TRUE(probe.SendKeys("ab"));
+    ASSERT_TRUE(probe.WaitForText("[1] ab"));
+    probe.SendSignal(signal);
+    EXPECT_EQ(probe.WaitForExit(), ExitStatus::KilledBy(signal));
+    ASSERT_TRUE(probe.SettingsAtExit().has_value());
+    EXPECT_EQ(*probe.SettingsAtExit(), probe.SettingsAtStart()) << signal;
+    const std::string& raw = probe.RawOutput();
+    EXPECT_EQ(raw.substr(raw.size() - kExitSequence.size()), kExitSequence) << signal;
+    EXPECT_EQ(probe.CursorPosition(), (Position{1, 7})) << signal;
+  }
 }
 
 TEST(ConsolePlainTextTest, WithoutATerminalEachRowIsALineOfText) {

@@ -1,14 +1,11 @@
 // Buffered standard output whose failure ends the program.
 #include "console/standard_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "console/arguments.h"
+#include "console/posix_io.h"
 
 namespace console::standard_output {
 
@@ -20,27 +17,8 @@ std::string pending;
 std::vector<std::string> arguments;
 std::string programName;
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 void Flush() {
-  if (pending.empty()) return;
-  if (!WriteAll(STDOUT_FILENO, pending)) {
-    const int error = errno;
-    const std::string message =
-        programName + ": cannot write to standard output: " + std::strerror(error) + "\n";
-    WriteAll(STDERR_FILENO, message);
-    std::_Exit(1);
-  }
+  WriteStandardOutput(pending, programName);
   pending.clear();
 }
 

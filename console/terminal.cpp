@@ -19,7 +19,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -27,6 +26,7 @@
 #include "console/arguments.h"
 #include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/posix_io.h"
 #include "console/renderer.h"
 
 namespace console {
@@ -121,20 +121,7 @@ bool Exchange(volatile std::sig_atomic_t& flag) {
   return true;
 }
 
-// ---- Writing ------------------------------------------------------------
-
-// Writes all bytes, retrying partial writes and interruptions.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
+// ---- Waiting ----------------------------------------------------------
 
 int MillisecondsUntil(std::optional<Clock::time_point> deadline) {
   if (!deadline) return -1;
@@ -461,14 +448,7 @@ class PlainDevice final : public Device {
   }
 
   void SendPending() {
-    if (out_.empty()) return;
-    if (!WriteAll(STDOUT_FILENO, out_)) {
-      const int error = errno;
-      const std::string message =
-          programName_ + ": cannot write to standard output: " + std::strerror(error) + "\n";
-      WriteAll(STDERR_FILENO, message);
-      std::_Exit(1);
-    }
+    WriteStandardOutput(out_, programName_);
     out_.clear();
   }
 

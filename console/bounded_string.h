@@ -15,9 +15,9 @@ class BoundedString {
 
   BoundedString() = default;
   // Implicit on purpose: a text becomes bounded wherever it is stored.
-  BoundedString(std::string_view text) : text_(text.substr(0, N)) {}  // NOLINT
+  BoundedString(std::string_view text) : text_(text.substr(0, N)) {}                 // NOLINT
   BoundedString(const std::string& text) : BoundedString(std::string_view(text)) {}  // NOLINT
-  BoundedString(const char* text) : BoundedString(std::string_view(text)) {}  // NOLINT
+  BoundedString(const char* text) : BoundedString(std::string_view(text)) {}         // NOLINT
   template <std::size_t M>
   BoundedString(const BoundedString<M>& other) : BoundedString(other.view()) {}  // NOLINT
 

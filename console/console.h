@@ -18,10 +18,10 @@
 namespace console {
 
 struct Date {
-  int year = 1980;   // 1980..2099
-  int month = 1;     // 1..12
-  int day = 1;       // 1..31
-  int weekday = 0;   // 0..6, 0 = Sunday
+  int year = 1980;  // 1980..2099
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int weekday = 0;  // 0..6, 0 = Sunday
 };
 
 struct TimeOfDayValue {
@@ -108,7 +108,7 @@ class Console {
   bool screenMode_ = false;
   bool breaking_ = false;
   std::vector<std::string> arguments_;
-  std::string previousEntry_;             // the line ReadLine returned last
+  std::string previousEntry_;                // the line ReadLine returned last
   std::optional<std::uint8_t> pendingScan_;  // second half of an extended key
 };
 

@@ -25,8 +25,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 void WriteStandardOutput(std::string_view bytes, std::string_view programName) {
   if (WriteAll(STDOUT_FILENO, bytes)) return;
   const int error = errno;
-  const std::string message = std::string(programName) + ": cannot write to standard output: " +
-                              std::strerror(error) + "\n";
+  const std::string message = std::string(programName) +
+                              ": cannot write to standard output: " + std::strerror(error) + "\n";
   WriteAll(STDERR_FILENO, message);
   std::_Exit(1);
 }

@@ -63,8 +63,8 @@ void ScreenRenderer::ScrollRegion(std::string& out, const Window& window) {
   cursorColumn_ = cursorRow_ = 0;  // DECSTBM homes the cursor
 }
 
-std::string ScreenRenderer::Render(const ScreenModel& model,
-                                   const std::vector<ScreenEvent>& events, TerminalSize size) {
+std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
+                                   TerminalSize size) {
   std::string out;
   int bells = 0;
   if (!valid_) {

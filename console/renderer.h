@@ -70,12 +70,12 @@ class ScreenRenderer {
   void SetPen(std::string& out, const Attribute& attribute);
   void ScrollRegion(std::string& out, const Window& window);
 
-  Cells front_{};           // what the terminal shows
-  bool valid_ = false;      // front_ is known
-  Attribute pen_{};         // the terminal's current attribute
-  int cursorColumn_ = 0;    // the terminal's cursor; 0 when unknown
+  Cells front_{};         // what the terminal shows
+  bool valid_ = false;    // front_ is known
+  Attribute pen_{};       // the terminal's current attribute
+  int cursorColumn_ = 0;  // the terminal's cursor; 0 when unknown
   int cursorRow_ = 0;
-  int regionTop_ = 0;       // the scroll region set; 0 for the whole screen
+  int regionTop_ = 0;  // the scroll region set; 0 for the whole screen
   int regionBottom_ = 0;
   bool shapeSent_ = false;
   CursorShape shape_{};

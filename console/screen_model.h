@@ -58,8 +58,8 @@ struct CursorShape {
 struct ScreenEvent {
   enum class Kind : std::uint8_t { kScroll, kBell, kRowLeft };
   Kind kind;
-  Window window;       // kScroll: the window that scrolled up by one row
-  std::string row;     // kRowLeft: the codes of the row, trailing blanks cut
+  Window window;    // kScroll: the window that scrolled up by one row
+  std::string row;  // kRowLeft: the codes of the row, trailing blanks cut
 };
 
 class ScreenModel {

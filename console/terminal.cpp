@@ -52,11 +52,21 @@ volatile std::sig_atomic_t gotEnd = 0;  // the number of SIGTERM, SIGHUP or SIGQ
 void RecordSignal(int signal) {
   const int savedErrno = errno;
   switch (signal) {
-    case SIGINT: gotInterrupt = 1; break;
-    case SIGTSTP: gotStop = 1; break;
-    case SIGCONT: gotContinue = 1; break;
-    case SIGWINCH: gotResize = 1; break;
-    default: gotEnd = signal; break;
+    case SIGINT:
+      gotInterrupt = 1;
+      break;
+    case SIGTSTP:
+      gotStop = 1;
+      break;
+    case SIGCONT:
+      gotContinue = 1;
+      break;
+    case SIGWINCH:
+      gotResize = 1;
+      break;
+    default:
+      gotEnd = signal;
+      break;
   }
   anySignal = 1;
   if (signalPipe[1] >= 0) {
@@ -466,10 +476,9 @@ LocalTime LocalClock() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  return LocalTime{
-      Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday},
-      TimeOfDayValue{local.tm_hour, local.tm_min, local.tm_sec,
-                     static_cast<int>(now.tv_nsec / 10'000'000)}};
+  return LocalTime{Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday},
+                   TimeOfDayValue{local.tm_hour, local.tm_min, local.tm_sec,
+                                  static_cast<int>(now.tv_nsec / 10'000'000)}};
 }
 
 ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
@@ -485,8 +494,6 @@ ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
   InstallConsole(console_.get());
 }
 
-ConsoleSession::~ConsoleSession() {
-  InstallConsole(nullptr);
-}
+ConsoleSession::~ConsoleSession() { InstallConsole(nullptr); }
 
 }  // namespace console

@@ -63,9 +63,16 @@ std::string DigitsInBase(std::int32_t value, std::int16_t base, std::string_view
 
 int GroupSize(std::int16_t base) {
   switch (base) {
-    case 2: case 4: case 8: case 16: case 32: return 4;
-    case 10: return 3;
-    default: return 5;
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 32:
+      return 4;
+    case 10:
+      return 3;
+    default:
+      return 5;
   }
 }
 

@@ -62,8 +62,8 @@ std::string GroupedDigits(std::string_view text, std::int16_t base);
 std::string OverflowMessage();
 
 // The engine's routines, for bases 2 to 36.
-std::int32_t ParseInBase(Text text, std::int16_t base);      // -1 after an error
-Text FormatInBase(std::int32_t value, std::int16_t base);   // "-1" after an error
+std::int32_t ParseInBase(Text text, std::int16_t base);    // -1 after an error
+Text FormatInBase(std::int32_t value, std::int16_t base);  // "-1" after an error
 Text GroupDigits(Text text, std::int16_t base);
 
 }  // namespace radix

@@ -15,7 +15,8 @@ struct ProgramConstants {
   std::int16_t targetBase;
 };
 
-inline constexpr ProgramConstants kTalvesko{"TALVESKO by ", "TALVESKO", " HexadecimalValue", 16, 10};
+inline constexpr ProgramConstants kTalvesko{"TALVESKO by ", "TALVESKO", " HexadecimalValue", 16,
+                                            10};
 inline constexpr ProgramConstants kPirellan{"PIRELLAN by ", "PIRELLAN", " BinaryValue", 2, 10};
 inline constexpr ProgramConstants kSovandri{"SOVANDRI by ", "SOVANDRI", " DecimalValue", 10, 16};
 

@@ -4,8 +4,8 @@
 // before any real program needs it.
 //
 // Each prompt carries its number, "[1] ", "[2] ", ..., so that a test can
-// wait for the one after the line it typed. Lines: "quit" ends with 0, "shape" sets the insert cursor, "bell" rings,
-// "key" reads two key codes and writes them, "end" writes a last row with no
+// wait for the one after the line it typed. Lines: "quit" ends with 0, "shape" sets the insert
+// cursor, "bell" rings, "key" reads two key codes and writes them, "end" writes a last row with no
 // line end and ends; any other line is echoed.
 #include <string>
 

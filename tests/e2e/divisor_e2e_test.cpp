@@ -268,8 +268,8 @@ void ExpectOneFailureLine(const Outcome& outcome, int error) {
   const std::string& line = outcome.standardError;
   ASSERT_FALSE(line.empty());
   EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
-  EXPECT_EQ(line, std::string("GELMAR: cannot write to standard output: ") + std::strerror(error) +
-                      "\n");
+  EXPECT_EQ(line,
+            std::string("GELMAR: cannot write to standard output: ") + std::strerror(error) + "\n");
 }
 
 TEST(GelmarEndToEndTest, EndsWithExitCodeOneWhenStandardOutputFails) {

@@ -27,7 +27,13 @@ TEST(ArgumentsTest, ConsoleArgumentsAreCodePage437) {
   // U+2190 is the glyph of code 27: it stays a character of the argument.
   EXPECT_EQ(Split({"\xe2\x86\x90[2J"}, true), Words{"\x1b[2J"});
   EXPECT_EQ(Split({"caf\xc3\xa9"}, true), Words{"caf\x82"});
-  EXPECT_EQ(Split({"a\xe2\x82\xac" "b", "\xff"}, true), (Words{"a\xfe" "b", "\xfe"}))
+  EXPECT_EQ(Split({"a\xe2\x82\xac"
+                   "b",
+                   "\xff"},
+                  true),
+            (Words{"a\xfe"
+                   "b",
+                   "\xfe"}))
       << "a character the code page lacks, and a byte that is not UTF-8, show as one square";
 }
 

@@ -113,13 +113,17 @@ TEST_F(ReadLineTest, BringsBackThePreviousEntryBeyondTheCurrentLength) {
 }
 
 TEST_F(ReadLineTest, IgnoresExtendedKeysAndOtherControlCodes) {
-  terminal.Type("a\x1b[A\x1b[2~\x1b[15~\x02\t" "b\x1b[1;5C\r");
+  terminal.Type(
+      "a\x1b[A\x1b[2~\x1b[15~\x02\t"
+      "b\x1b[1;5C\r");
   EXPECT_EQ(ReadLine(), "ab");
   EXPECT_EQ(terminal.Row(1), "ab");
 }
 
 TEST_F(ReadLineTest, ABreakWritesCaretCAndEndsWith255) {
-  terminal.Type("ab\x03" "cd\r");
+  terminal.Type(
+      "ab\x03"
+      "cd\r");
   EXPECT_EQ(ExitCodeOf([] { ReadLine(); }), 255);
   EXPECT_EQ(terminal.Row(1), "ab^C");
   EXPECT_EQ(CursorRow(), 2);

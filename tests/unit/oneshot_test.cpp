@@ -41,7 +41,7 @@ TEST(CheckDigitsTest, UpperCasesAndReportsTheLeftmostBadCharacter) {
       {"1e5", 10, "ERROR IN VALUE: E NOT ACCEPTABLE IN BASE 10", ""},
       {"fg", 16, "ERROR IN VALUE: G NOT ACCEPTABLE IN BASE 16", ""},
       {"\xe9z", 16, "ERROR IN VALUE: \xe9 NOT ACCEPTABLE IN BASE 16", ""},  // é stays as it is
-      {std::string(79, '1') + "x", 2, "", std::string(79, '1')},  // only 79 are looked at
+      {std::string(79, '1') + "x", 2, "", std::string(79, '1')},            // only 79 are looked at
   };
   for (const Case& c : cases) {
     FakeTerminal terminal({c.argument});
@@ -124,14 +124,17 @@ TEST(MainFlowTest, GivesTheLinesOfEachProgram) {
       {kSovandri, {"2147483647"}, "2147483647 IN BASE 10 IS  7FFF FFFF  IN BASE 16", 0},
       {kSovandri, {"2147483648"}, "VALUE OVERFLOWS 2147483647 (DECIMAL)", 1},
       {kSovandri, {"-5"}, "ERROR IN VALUE: - NOT ACCEPTABLE IN BASE 10", 1},
-      {kSovandri, {std::string(79, '0') + "9"},
-       std::string(79, '0') + " IN BASE 10 IS  0  IN BASE 16", 0},
+      {kSovandri,
+       {std::string(79, '0') + "9"},
+       std::string(79, '0') + " IN BASE 10 IS  0  IN BASE 16",
+       0},
   };
   for (const Case& c : cases) {
     FakeTerminal terminal(c.arguments);
     EXPECT_EQ(RunToEnd(c.program), 0);
     std::string title = std::string(c.program.title) + "the Radix Suite developers (Ver. 1.2)";
-    EXPECT_EQ(terminal.StreamOutput(), title + "\r\n" + c.line + "\r\n" + std::string(c.bells, '\a'))
+    EXPECT_EQ(terminal.StreamOutput(),
+              title + "\r\n" + c.line + "\r\n" + std::string(c.bells, '\a'))
         << c.program.name << ' ' << (c.arguments.empty() ? "" : c.arguments[0]);
   }
 }

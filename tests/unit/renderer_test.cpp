@@ -132,8 +132,8 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
   };
   const std::string exit(kExitSequence);
   const Case cases[] = {
-      {"", "\x1b[6;1H"},                        // the cursor's own row is still empty
-      {"last", "\x1b[7;1H"},                    // the row below the last written one
+      {"", "\x1b[6;1H"},      // the cursor's own row is still empty
+      {"last", "\x1b[7;1H"},  // the row below the last written one
       {std::string(19, '\n') + "x", "\x1b[25;1H"},
   };
   for (const Case& c : cases) {
@@ -161,7 +161,8 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
 // emulated terminal must show the model after every render, on a full-size
 // terminal and on one smaller than the model.
 TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
-  for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{50, 12}}) {
+  for (const TerminalSize size :
+       {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{50, 12}}) {
     std::mt19937 random(20261222);
     ScreenModel model;
     model.SetRecording(true);
@@ -181,7 +182,8 @@ TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
           model.SetBackground(static_cast<int>(random() % 16));
           break;
         case 2:
-          model.MoveCursor(1 + static_cast<int>(random() % 80), 1 + static_cast<int>(random() % 25));
+          model.MoveCursor(1 + static_cast<int>(random() % 80),
+                           1 + static_cast<int>(random() % 25));
           break;
         case 3:
           model.Write(std::string(random() % 4, '\n'));

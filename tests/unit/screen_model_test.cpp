@@ -18,12 +18,11 @@ TEST(ScreenModelTest, ColoursKeepTheBitsThePcKeeps) {
     Attribute expected;
   };
   const Case cases[] = {
-      {14, 0, {14, 0, false}},   // yellow on black
-      {0, 14, {0, 6, false}},    // a background keeps its low three bits: brown
-      {0, 15, {0, 7, false}},    // light grey
-      {20, 9, {4, 1, true}},     // 16 and above: colour mod 16 with blink
-      {31, 8, {15, 0, true}},
-      {-1, -1, {15, 7, true}},   // taken as a byte, 255
+      {14, 0, {14, 0, false}},  // yellow on black
+      {0, 14, {0, 6, false}},   // a background keeps its low three bits: brown
+      {0, 15, {0, 7, false}},   // light grey
+      {20, 9, {4, 1, true}},    // 16 and above: colour mod 16 with blink
+      {31, 8, {15, 0, true}},  {-1, -1, {15, 7, true}},  // taken as a byte, 255
   };
   for (const Case& c : cases) {
     ScreenModel screen;
@@ -38,8 +37,8 @@ TEST(ScreenModelTest, ColoursKeepTheBitsThePcKeeps) {
 }
 
 TEST(ScreenModelTest, SetWindowIgnoresRectanglesOffTheScreen) {
-  const Window bad[] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26},
-                        {10, 1, 9, 25}, {1, 10, 80, 9}};
+  const Window bad[] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25},
+                        {1, 1, 80, 26}, {10, 1, 9, 25}, {1, 10, 80, 9}};
   for (const Window& window : bad) {
     ScreenModel screen;
     screen.MoveCursor(5, 5);

@@ -41,10 +41,17 @@ void Console::WriteText(std::string_view codes) {
 }
 
 bool Console::KeyWaiting() {
-  if (pendingScan_) return true;
+  if (pendingScan_ || pendingKey_) return true;
   const bool waiting = device_.KeyWaiting();
   if (device_.BreakRequested()) Break();
   return waiting;
+}
+
+void Console::WaitForKey() {
+  if (pendingScan_ || pendingKey_) return;
+  pendingKey_ = device_.WaitKey();
+  if (!pendingKey_) EndProgram(255);  // the end of input ends the program like a break
+  if (pendingKey_->kind == Key::Kind::kBreak) Break();
 }
 
 int Console::NextKey() {
@@ -53,13 +60,14 @@ int Console::NextKey() {
     pendingScan_.reset();
     return scan;
   }
-  const std::optional<Key> key = device_.WaitKey();
-  if (!key) EndProgram(255);  // the end of input ends the program like a break
-  switch (key->kind) {
+  WaitForKey();  // a break or the end of input ends the program there
+  const Key key = *pendingKey_;
+  pendingKey_.reset();
+  switch (key.kind) {
     case Key::Kind::kChar:
-      return key->code;
+      return key.code;
     case Key::Kind::kExtended:
-      pendingScan_ = key->code;
+      pendingScan_ = key.code;
       return 0;
     case Key::Kind::kNull:
       return 0;
@@ -124,6 +132,8 @@ void Console::EndProgram(int code) {
 void Console::Break() {
   if (!breaking_) {
     breaking_ = true;
+    pendingKey_.reset();
+    pendingScan_.reset();
     device_.DiscardKeys();
     WriteText(device_.EchoedBreak() ? std::string_view("\r\n") : std::string_view("^C\r\n"));
   }
@@ -155,6 +165,7 @@ void WriteLine(std::int32_t number) {
 }
 std::string ReadLine() { return CurrentConsole().ReadLine(); }
 bool KeyWaiting() { return CurrentConsole().KeyWaiting(); }
+void WaitForKey() { CurrentConsole().WaitForKey(); }
 int NextKey() { return CurrentConsole().NextKey(); }
 CursorShape GetCursorShape() { return CurrentConsole().GetCursorShape(); }
 void SetCursorShape(int start, int end) { CurrentConsole().SetCursorShape(start, end); }

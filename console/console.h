@@ -88,6 +88,7 @@ class Console {
   void WriteText(std::string_view codes);
   std::string ReadLine();
   bool KeyWaiting();
+  void WaitForKey();
   int NextKey();
   CursorShape GetCursorShape() const { return screen_.GetCursorShape(); }
   void SetCursorShape(int start, int end);
@@ -110,6 +111,7 @@ class Console {
   std::vector<std::string> arguments_;
   std::string previousEntry_;                // the line ReadLine returned last
   std::optional<std::uint8_t> pendingScan_;  // second half of an extended key
+  std::optional<Key> pendingKey_;            // read by WaitForKey, not yet taken
 };
 
 // The console that the free functions below use.
@@ -133,6 +135,9 @@ void WriteLine(std::int32_t number);
 void WriteLine(char) = delete;
 std::string ReadLine();
 bool KeyWaiting();
+// Blocks, using no processor time, until KeyWaiting would report a key;
+// the key is not consumed.
+void WaitForKey();
 int NextKey();
 CursorShape GetCursorShape();
 void SetCursorShape(int start, int end);

@@ -48,6 +48,19 @@ TEST(ConsoleKeysTest, KeyWaitingDoesNotConsume) {
   EXPECT_FALSE(KeyWaiting());
 }
 
+TEST(ConsoleKeysTest, WaitForKeyBlocksWithoutConsuming) {
+  FakeTerminal terminal;
+  terminal.Type("\x1b[A");
+  WaitForKey();
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(NextKey(), 0);
+  WaitForKey();  // the scan code is waiting already
+  EXPECT_EQ(NextKey(), 72);
+  terminal.Type("\x03");
+  EXPECT_EQ(ExitCodeOf([] { WaitForKey(); }), 255) << "a break while waiting";
+  EXPECT_EQ(terminal.StreamOutput(), "^C\r\n");
+}
+
 TEST(ConsoleKeysTest, CharactersArriveAsCodePage437) {
   FakeTerminal terminal;
   terminal.Type("\xc3\xa9\x7f\r");  // é, the BackSpace key, Enter

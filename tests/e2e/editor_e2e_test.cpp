@@ -1,0 +1,126 @@
+// The line editor through a real terminal: keys as terminals send them, the
+// row and the cursor after each, the cursor shapes reaching the terminal,
+// the prompt-too-long end, and no processor time used while it waits.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kEditor = EDITOR_PROBE_PATH;
+constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
+constexpr int kRow = 6;  // the window's first row
+
+// The processor time a process has used so far, in clock ticks.
+long ProcessorTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(content.substr(content.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int index = 3; fields >> field; ++index) {
+    if (index == 14) user = std::stol(field);
+    if (index == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& arguments) {
+    editor.emplace(kEditor, arguments);
+    ASSERT_TRUE(editor->WaitUntil([&] { return editor->RowText(kRow) == "VALUE ?"; }))
+        << editor->ScreenDump();
+  }
+  // Sends keys and waits until the row and the cursor column are as given.
+  void Expect(const std::string& keys, const std::string& row, int column) {
+    ASSERT_TRUE(editor->SendKeys(keys));
+    EXPECT_TRUE(editor->WaitUntil([&] {
+      return editor->RowText(kRow) == row && editor->CursorPosition() == Position{column, kRow};
+    })) << testing::PrintToString(keys)
+        << " gives\n"
+        << editor->ScreenDump() << "cursor " << editor->CursorPosition();
+  }
+
+  std::optional<PtySession> editor;
+};
+
+TEST_F(EditorTest, KeysArriveAsTheTerminalSendsThem) {
+  Start({"VALUE_?_", "7ff"});
+  EXPECT_EQ(editor->CursorShape(), kCursorBlock) << "insert mode shows a block";
+  struct Step {
+    std::string keys, row;
+    int column;
+  };
+  const Step steps[] = {
+      {"abc", "VALUE ? abc", 12},
+      {"\x1b[D", "VALUE ? abc", 11},       // Left, ESC [ D
+      {"\x1bOD", "VALUE ? abc", 10},       // Left, ESC O D
+      {"X", "VALUE ? aXbc", 11},           // inserted
+      {"\x1b[H", "VALUE ? aXbc", 9},       // Home
+      {"\x1b[F", "VALUE ? aXbc", 13},      // End
+      {"\x1b[1~", "VALUE ? aXbc", 9},      // Home, the other form
+      {"\x1b[4~", "VALUE ? aXbc", 13},     // End, the other form
+      {"\x7f", "VALUE ? aXb", 12},         // BackSpace as 127
+      {"\x1b[H\x1b[3~", "VALUE ? Xb", 9},  // Del under the cursor
+      {"\x1b[C", "VALUE ? Xb", 10},        // Right
+      {"\x1b[2~Q", "VALUE ? XQ", 11},      // Ins, then overwrite
+      {"\x1b", "VALUE ?", 9},              // a lone Esc clears the row
+      {"\x1b[A", "VALUE ? XQ", 11},        // Up: Esc kept the edited text
+      {"\x1b", "VALUE ?", 9},
+      {"\x1bOA", "VALUE ? XQ", 11},  // Up, ESC O A
+  };
+  for (const Step& step : steps) Expect(step.keys, step.row, step.column);
+  ASSERT_TRUE(editor->SendKeys("\x1b[2~"));
+  ASSERT_TRUE(editor->WaitUntil([&] { return editor->CursorShape() == kCursorBlock; }))
+      << "insert mode again";
+  ASSERT_TRUE(editor->SendKeys("\x1b[2~"));
+  ASSERT_TRUE(editor->WaitUntil([&] { return editor->CursorShape() == kCursorUnderline; }))
+      << "overwrite mode shows the shape found at start, an underline";
+  ASSERT_TRUE(editor->SendKeys("\r"));
+  EXPECT_EQ(editor->WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_EQ(editor->RowText(kRow + 1), "RESULT [XQ]");
+  EXPECT_EQ(editor->RowText(kRow), "VALUE ? XQ") << "the text stays";
+  const std::string& raw = editor->RawOutput();
+  EXPECT_EQ(raw.substr(raw.size() - kExitSequence.size()), kExitSequence)
+      << "the terminal's own cursor shape after the end";
+  ASSERT_TRUE(editor->SettingsAtExit().has_value());
+  EXPECT_EQ(*editor->SettingsAtExit(), editor->SettingsAtStart());
+}
+
+TEST_F(EditorTest, BellsForARefusedKey) {
+  Start({"VALUE_?_", ""});
+  ASSERT_TRUE(
+      editor->SendKeys("\x1b[A\x1b[5~\x01"
+                       "a"));
+  ASSERT_TRUE(editor->WaitForText("VALUE ? a"));
+  EXPECT_TRUE(editor->WaitUntil([&] { return editor->BellCount() == 3; })) << editor->BellCount();
+}
+
+TEST_F(EditorTest, UsesNoProcessorTimeWhileWaiting) {
+  Start({"VALUE_?_", ""});
+  const long before = ProcessorTicks(editor->Pid());
+  EXPECT_FALSE(editor->WaitForText("never shown", std::chrono::milliseconds(500)));
+  EXPECT_LE(ProcessorTicks(editor->Pid()) - before, 2) << "a busy wait would use about 50";
+  ASSERT_TRUE(editor->SendKeys("\x03"));
+  EXPECT_EQ(editor->WaitForExit(), ExitStatus::ExitedWith(255));
+  EXPECT_EQ(editor->RowText(kRow), "VALUE ? ^C");
+  EXPECT_EQ(*editor->SettingsAtExit(), editor->SettingsAtStart());
+}
+
+TEST(EditorPromptTest, APromptTooLongEndsTheProgram) {
+  PtySession editor(kEditor, {std::string(79, 'p'), ""});
+  EXPECT_EQ(editor.WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_EQ(editor.RowText(kRow), "Out of range error during EDREADLN, Prompt too long");
+  EXPECT_EQ(editor.BellCount(), 1);
+  const std::string& raw = editor.RawOutput();
+  EXPECT_EQ(raw.find("\x1b[2 q"), std::string::npos) << "the shape was never touched";
+  EXPECT_EQ(raw.find("\x1b[4 q"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e

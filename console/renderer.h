@@ -1,21 +1,30 @@
 // Brings a terminal up to date from the screen model. Every escape sequence
 // that the programs send to a terminal is built here:
 //
-//   ESC [ 0 ; fg ; bg ; 5 m   SGR: colours and blink, from the PC palette
-//   ESC [ row ; col H          CUP: cursor placement
-//   ESC [ top ; bottom r       DECSTBM: scroll region (ESC [ r: whole screen)
-//   ESC [ 2 J                  ED: clear the screen
-//   ESC [ 2 SP q, ESC [ 4 SP q DECSCUSR: steady block or underline cursor
-//   ESC [ 0 SP q               DECSCUSR: the terminal's default cursor
-//   ESC [ ? 25 h               DECTCEM: visible cursor
+//   ESC [ params m               SGR: colours (30-37, 90-97, 39, 40-47, 49),
+//                                blink (5, 25), reset (0)
+//   ESC [ row ; col H            CUP: cursor placement
+//   ESC [ col G                  CHA: column within the row
+//   ESC [ n C, ESC [ n D, BS, CR cursor right, left, one left, to column 1
+//   ESC [ n @, ESC [ n P         ICH, DCH: insert or delete characters
+//   ESC [ K                      EL: erase to the end of the row
+//   ESC [ top ; bottom r         DECSTBM: scroll region (ESC [ r: whole screen)
+//   ESC [ H ESC [ 2 J            home and clear the screen
+//   ESC [ 2 SP q, ESC [ 4 SP q   DECSCUSR: steady block or underline cursor
+//   ESC [ 0 SP q                 DECSCUSR: the terminal's default cursor
+//   ESC [ ? 25 h                 DECTCEM: visible cursor
 //   LF at the bottom of the scroll region, to scroll the window
+//
+// The terminal is taken to erase with the current background colour, as
+// xterm and its kin do: blanks that it makes (by scrolling, inserting or
+// deleting characters, erasing) have the colours of the current SGR state.
 //
 // Pure: it produces bytes and remembers what the terminal shows; the caller
 // writes the bytes.
 #pragma once
 
-#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen_model.h"
@@ -32,6 +41,9 @@ int AnsiColour(int pcColour);
 
 // The SGR sequence that selects the attribute from any previous one.
 std::string AttributeSequence(const Attribute& attribute);
+
+// The shortest SGR sequence that changes the attribute from one to another.
+std::string AttributeChange(const Attribute& from, const Attribute& to);
 
 // The DECSCUSR sequence for a shape: 4 or more scan lines show as a block.
 std::string CursorShapeSequence(const CursorShape& shape);
@@ -52,8 +64,10 @@ class ScreenRenderer {
 
   // The bytes that bring the terminal from what it shows to the model, with
   // the events (scrolls, bells) that happened since the last call. Only cells
-  // that changed are drawn; a full-width window scrolls through the scroll
-  // region; nothing is drawn outside the terminal's size.
+  // that look different are drawn, with the cheapest cursor moves; a row
+  // whose text moved sideways is shifted with ICH or DCH; a full-width
+  // window scrolls through the scroll region; nothing is drawn outside the
+  // terminal's size, and columns right of the model's 80 are kept blank.
   std::string Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
                      TerminalSize size);
 
@@ -64,15 +78,23 @@ class ScreenRenderer {
   std::string Finish(const ScreenModel& model, TerminalSize size);
 
  private:
-  using Cells = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
-
+  Cell& Shown(int column, int row) {
+    return front_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  }
+  void Reset(std::string& out, TerminalSize size);
   void MoveTo(std::string& out, int column, int row);
   void SetPen(std::string& out, const Attribute& attribute);
   void ScrollRegion(std::string& out, const Window& window);
+  void Scroll(std::string& out, const ScreenEvent& event);
+  void ShiftRow(std::string& out, const ScreenModel& model, int row, int first, int last);
+  void DrawRow(std::string& out, const ScreenModel& model, int row);
 
-  Cells front_{};         // what the terminal shows
-  bool valid_ = false;    // front_ is known
-  Attribute pen_{};       // the terminal's current attribute
+  // What the terminal shows: rows 1 .. min(25, its rows), all its columns.
+  std::vector<Cell> front_;
+  int columns_ = 0;
+  int rows_ = 0;
+  bool valid_ = false;
+  Attribute pen_{};       // the terminal's current SGR state
   int cursorColumn_ = 0;  // the terminal's cursor; 0 when unknown
   int cursorRow_ = 0;
   int regionTop_ = 0;  // the scroll region set; 0 for the whole screen

@@ -47,7 +47,7 @@ void ScreenModel::Write(std::string_view codes) {
 void ScreenModel::Write(std::uint8_t code) {
   switch (code) {
     case 7:
-      if (recording_) events_.push_back({ScreenEvent::Kind::kBell, {}, {}});
+      if (recording_) events_.push_back({ScreenEvent::Kind::kBell, {}, {}, {}});
       return;
     case 8:
       if (column_ > window_.left) --column_;
@@ -85,14 +85,14 @@ void ScreenModel::ScrollWindow() {
   for (int column = window_.left; column <= window_.right; ++column) {
     cells_[window_.bottom - 1][column - 1] = Cell{' ', attribute_};
   }
-  if (recording_) events_.push_back({ScreenEvent::Kind::kScroll, window_, {}});
+  if (recording_) events_.push_back({ScreenEvent::Kind::kScroll, window_, attribute_, {}});
 }
 
 void ScreenModel::LeaveRow() {
   if (!transcript_) return;
   std::string row = RowCodes(row_);
   row.erase(row.find_last_not_of(' ') + 1);
-  events_.push_back({ScreenEvent::Kind::kRowLeft, {}, std::move(row)});
+  events_.push_back({ScreenEvent::Kind::kRowLeft, {}, {}, std::move(row)});
 }
 
 std::string ScreenModel::RowCodes(int row) const {

@@ -59,6 +59,7 @@ struct ScreenEvent {
   enum class Kind : std::uint8_t { kScroll, kBell, kRowLeft };
   Kind kind;
   Window window;    // kScroll: the window that scrolled up by one row
+  Attribute fill;   // kScroll: the attribute of the blanks of the new row
   std::string row;  // kRowLeft: the codes of the row, trailing blanks cut
 };
 

@@ -156,11 +156,13 @@ class TerminalDevice final : public Device {
 
   void Stream(std::string_view codes, const Attribute& attribute) override {
     HandleSignals();
-    if (!penKnown_ || attribute != pen_) {
-      out_ += AttributeSequence(attribute);
-      pen_ = attribute;
-      penKnown_ = true;
+    if (!penKnown_) {
+      out_ += AttributeSequence(attribute);  // from whatever the terminal had
+    } else {
+      out_ += AttributeChange(pen_, attribute);
     }
+    pen_ = attribute;
+    penKnown_ = true;
     AppendStreamText(out_, codes);
     if (out_.size() >= kFlushThreshold) SendPending();
   }

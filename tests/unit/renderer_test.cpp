@@ -57,7 +57,8 @@ int PcColour(const VTermColor& colour, bool foreground) {
   return (index & 8) | AnsiColour(index & 7);
 }
 
-// Every cell that the terminal shows matches the model.
+// Every cell that the terminal shows looks as the model has it: the glyph
+// and the background, and for anything but a blank the foreground and blink.
 void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, TerminalSize size) {
   for (int row = 1; row <= std::min(size.rows, kScreenRows); ++row) {
     for (int column = 1; column <= std::min(size.columns, kScreenColumns); ++column) {
@@ -66,8 +67,9 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, Ter
       const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
       ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
           << "column " << column << ", row " << row;
-      ASSERT_EQ(PcColour(shown.fg, true), cell.attribute.foreground) << column << ',' << row;
       ASSERT_EQ(PcColour(shown.bg, false), cell.attribute.background) << column << ',' << row;
+      if (expected == ' ') continue;
+      ASSERT_EQ(PcColour(shown.fg, true), cell.attribute.foreground) << column << ',' << row;
       ASSERT_EQ(shown.attrs.blink != 0, cell.attribute.blink) << column << ',' << row;
     }
   }
@@ -101,7 +103,7 @@ TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
   EXPECT_EQ(renderer.Render(model, model.TakeEvents(), {}), "") << "nothing changed";
   model.MoveCursor(2, 1);
   model.Write("a");
-  EXPECT_EQ(renderer.Render(model, model.TakeEvents(), {}), "\x1b[1;2Ha");
+  EXPECT_EQ(renderer.Render(model, model.TakeEvents(), {}), "\x1b[2Ga") << "a column move";
 }
 
 TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
@@ -162,42 +164,72 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
 // terminal and on one smaller than the model.
 TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
   for (const TerminalSize size :
-       {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{50, 12}}) {
-    std::mt19937 random(20261222);
-    ScreenModel model;
-    model.SetRecording(true);
-    ScreenRenderer renderer;
-    renderer.Invalidate();
-    EmulatedTerminal terminal(size.rows, size.columns);
-    for (int step = 0; step < 400; ++step) {
-      switch (random() % 8) {
-        case 0: {
-          const int left = 1 + static_cast<int>(random() % 3) * 20;
-          const int top = 1 + static_cast<int>(random() % 10);
-          model.SetWindow(random() % 2 ? 1 : left, top, 80, top + static_cast<int>(random() % 15));
-          break;
+       {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{50, 12}, TerminalSize{100, 30}}) {
+    for (const unsigned seed : {20261222u, 7u, 1998u}) {
+      std::mt19937 random(seed);
+      ScreenModel model;
+      model.SetRecording(true);
+      ScreenRenderer renderer;
+      renderer.Invalidate();
+      EmulatedTerminal terminal(size.rows, size.columns);
+      for (int step = 0; step < 3000; ++step) {
+        switch (random() % 9) {
+          case 0: {
+            const int left = 1 + static_cast<int>(random() % 3) * 20;
+            const int top = 1 + static_cast<int>(random() % 10);
+            model.SetWindow(random() % 2 ? 1 : left, top, 80,
+                            top + static_cast<int>(random() % 15));
+            break;
+          }
+          case 1:
+            model.SetForeground(static_cast<int>(random() % 32));
+            model.SetBackground(static_cast<int>(random() % 16));
+            break;
+          case 2:
+            model.MoveCursor(1 + static_cast<int>(random() % 80),
+                             1 + static_cast<int>(random() % 25));
+            break;
+          case 3:
+            model.Write(std::string(random() % 4, '\n'));
+            break;
+          case 4: {
+            // Text of the cursor's row inserted into or cut at one place, as a
+            // line editor does: what ICH and DCH are for.
+            const Window& window = model.GetWindow();
+            const int width = window.right - window.left + 1;
+            std::string text = model.RowCodes(model.ScreenRow())
+                                   .substr(static_cast<std::size_t>(window.left - 1),
+                                           static_cast<std::size_t>(width - 1));
+            const auto at = static_cast<std::size_t>(random() % text.size() + 0);
+            const auto count = static_cast<std::size_t>(1 + random() % 3);
+            if (random() % 2) {
+              text.insert(at, count, static_cast<char>('a' + random() % 26));
+            } else {
+              text.erase(at, count);
+            }
+            text.resize(static_cast<std::size_t>(width - 1), ' ');
+            for (char& c : text) {
+              if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
+            }
+            model.MoveCursor(1, model.CursorRow());
+            model.Write(text);
+            break;
+          }
+          default: {
+            std::string codes;
+            for (unsigned i = random() % 120; i > 0; --i)
+              codes += static_cast<char>(random() % 256);
+            model.Write(codes);
+          }
         }
-        case 1:
-          model.SetForeground(static_cast<int>(random() % 32));
-          model.SetBackground(static_cast<int>(random() % 16));
-          break;
-        case 2:
-          model.MoveCursor(1 + static_cast<int>(random() % 80),
-                           1 + static_cast<int>(random() % 25));
-          break;
-        case 3:
-          model.Write(std::string(random() % 4, '\n'));
-          break;
-        default: {
-          std::string codes;
-          for (unsigned i = random() % 120; i > 0; --i) codes += static_cast<char>(random() % 256);
-          model.Write(codes);
+        if (random() % 4 == 0) {
+          SCOPED_TRACE("terminal " + std::to_string(size.columns) + "x" +
+                       std::to_string(size.rows) + ", seed " + std::to_string(seed) + ", step " +
+                       std::to_string(step));
+          terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
+          ExpectShows(terminal, model, size);
+          if (HasFatalFailure()) return;
         }
-      }
-      if (random() % 4 == 0) {
-        terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
-        ExpectShows(terminal, model, size);
-        if (HasFatalFailure()) return;
       }
     }
   }

@@ -176,41 +176,70 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   // has there, or the default ones right of the model's 80 columns.
   const Attribute fill =
       columns_ <= kScreenColumns ? model.At(columns_, row).attribute : Attribute{};
+  // The third way: delete, then insert as many blanks just left of the last
+  // ones, so that the right end of the row keeps what it had (a row whose
+  // last column differs from the text area in colour, as an edited row of
+  // the window's first rows does).
+  enum class Way { kNone, kInsert, kDelete, kDeleteKeepingEnd };
   int best = before;
-  int bestShift = 0;  // > 0: insert that many, < 0: delete that many
-  for (int shift = 1; shift <= std::min(kLongestShift, last - first); ++shift) {
-    const int inserted = mismatches([&](int column) {
-      return column < first + shift ? Cell{' ', pen_} : Shown(column - shift, row);
-    });
-    const int deleted = mismatches([&](int column) {
-      return column + shift <= columns_ ? Shown(column + shift, row) : Cell{' ', fill};
-    });
-    const int insertCost = inserted + 3;
-    const int deleteCost = deleted + 3 + static_cast<int>(AttributeChange(pen_, fill).size());
-    if (insertCost < best) {
-      best = insertCost;
+  Way bestWay = Way::kNone;
+  int bestShift = 0;
+  const auto consider = [&](int cost, Way way, int shift) {
+    if (cost < best) {
+      best = cost;
+      bestWay = way;
       bestShift = shift;
     }
-    if (deleteCost < best) {
-      best = deleteCost;
-      bestShift = -shift;
+  };
+  for (int shift = 1; shift <= std::min(kLongestShift, last - first); ++shift) {
+    consider(3 + mismatches([&](int column) {
+               return column < first + shift ? Cell{' ', pen_} : Shown(column - shift, row);
+             }),
+             Way::kInsert, shift);
+    consider(3 + static_cast<int>(AttributeChange(pen_, fill).size()) + mismatches([&](int column) {
+               return column + shift <= columns_ ? Shown(column + shift, row) : Cell{' ', fill};
+             }),
+             Way::kDelete, shift);
+    const int keptFrom = columns_ + 1 - shift;  // the first column that keeps its cell
+    if (keptFrom - shift > first) {
+      consider(3 + 4 + 3 + mismatches([&](int column) {
+                 if (column >= keptFrom) return Shown(column, row);
+                 if (column >= keptFrom - shift) return Cell{' ', pen_};
+                 return Shown(column + shift, row);
+               }),
+               Way::kDeleteKeepingEnd, shift);
     }
   }
-  if (bestShift == 0) return;
+  if (bestWay == Way::kNone) return;
 
   MoveTo(out, first, row);
   const auto rowBegin = front_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
   const auto at = [&](int column) { return rowBegin + (column - 1); };
-  if (bestShift > 0) {
-    out += Csi(bestShift, '@');
-    std::move_backward(at(first), at(columns_ + 1 - bestShift), at(columns_ + 1));
-    std::fill(at(first), at(first + bestShift), Cell{' ', pen_});
-  } else {
-    const int shift = -bestShift;
-    SetPen(out, fill);
-    out += Csi(shift, 'P');
-    std::move(at(first + shift), at(columns_ + 1), at(first));
-    std::fill(at(columns_ + 1 - shift), at(columns_ + 1), Cell{' ', fill});
+  const auto insertBlanks = [&](int column, int count) {
+    out += Csi(count, '@');
+    std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
+    std::fill(at(column), at(column + count), Cell{' ', pen_});
+  };
+  const auto deleteCells = [&](int column, int count, const Attribute& margin) {
+    SetPen(out, margin);
+    out += Csi(count, 'P');
+    std::move(at(column + count), at(columns_ + 1), at(column));
+    std::fill(at(columns_ + 1 - count), at(columns_ + 1), Cell{' ', margin});
+  };
+  switch (bestWay) {
+    case Way::kInsert:
+      insertBlanks(first, bestShift);
+      break;
+    case Way::kDelete:
+      deleteCells(first, bestShift, fill);
+      break;
+    case Way::kDeleteKeepingEnd:
+      deleteCells(first, bestShift, pen_);
+      MoveTo(out, columns_ + 1 - 2 * bestShift, row);
+      insertBlanks(columns_ + 1 - 2 * bestShift, bestShift);
+      break;
+    case Way::kNone:
+      break;
   }
 }
 

@@ -165,7 +165,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
 TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
   for (const TerminalSize size :
        {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{50, 12}, TerminalSize{100, 30}}) {
-    for (const unsigned seed : {20261222u, 7u, 1998u}) {
+    for (const unsigned seed : {20261222u, 7u, 1998u, 1u, 2u, 3u, 4u, 5u}) {
       std::mt19937 random(seed);
       ScreenModel model;
       model.SetRecording(true);

@@ -1,0 +1,294 @@
+// Measures, side by side in one run:
+//  1. the bytes written to the terminal per key by KORMANTA's value editor
+//     and by GNU readline (bash's read -e) with the same 23-character prompt,
+//     in the same 80x24 pseudo-terminal, on the same keys;
+//  2. the bytes of one scroll of KORMANTA's window with its new row;
+//  3. the start-to-exit time and peak memory of the one-shot programs and
+//     GELMAR against /bin/true, bc and python3, from interleaved runs.
+// It prints tables; it checks nothing.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_harness.h"
+
+extern char** environ;
+
+namespace {
+
+using e2e::Position;
+using e2e::PtyOptions;
+using e2e::PtySession;
+
+constexpr int kPromptColumns = 23;  // "VALUE                ? "
+
+struct KeyStep {
+  std::string name;
+  std::string keys;  // one key
+  int count;
+  int columnChange;  // where the cursor goes: +1, -1, or 0 for Home/End
+  bool toStart = false;
+  bool toEnd = false;
+};
+
+struct KeyFigure {
+  std::string name;
+  int count = 0;
+  double mean = 0;
+  std::size_t worst = 0;
+};
+
+// Sends each key and waits until the cursor stands where the key puts it;
+// the bytes that arrived meanwhile are that key's.
+std::vector<KeyFigure> MeasureKeys(PtySession& session, int startColumn, int row) {
+  const std::string appended = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 40 characters
+  std::vector<KeyFigure> figures;
+  int column = startColumn;
+  int length = 0;
+  const auto measure = [&](const std::string& name, const std::vector<std::string>& keys,
+                           const auto& nextColumn) {
+    KeyFigure figure{name, static_cast<int>(keys.size()), 0, 0};
+    std::size_t total = 0;
+    for (const std::string& key : keys) {
+      const std::size_t before = session.RawOutput().size();
+      column = nextColumn();
+      session.SendKeys(key);
+      const Position expected{column, row};
+      if (!session.WaitUntil([&] { return session.CursorPosition() == expected; })) {
+        std::fprintf(stderr, "%s: the cursor did not reach column %d\n", name.c_str(), column);
+      }
+      session.Pump();
+      const std::size_t bytes = session.RawOutput().size() - before;
+      total += bytes;
+      figure.worst = std::max(figure.worst, bytes);
+    }
+    figure.mean = static_cast<double>(total) / static_cast<double>(keys.size());
+    figures.push_back(figure);
+  };
+  std::vector<std::string> typed;
+  for (char c : appended) typed.emplace_back(1, c);
+  measure("append a character", typed, [&] { return startColumn + ++length; });
+  measure("Left", std::vector<std::string>(10, "\x1b[D"), [&] { return column - 1; });
+  measure("insert mid-line", std::vector<std::string>(5, "x"), [&] {
+    ++length;
+    return column + 1;
+  });
+  measure("BackSpace mid-line", std::vector<std::string>(5, "\x7f"), [&] {
+    --length;
+    return column - 1;
+  });
+  measure("Home", {"\x1b[H"}, [&] { return startColumn; });
+  measure("End", {"\x1b[F"}, [&] { return startColumn + length; });
+  return figures;
+}
+
+std::optional<std::vector<KeyFigure>> KormantaKeys() {
+  PtyOptions options;
+  options.rows = 24;
+  PtySession session(KORMANTA_PATH, {}, options);
+  if (!session.WaitForText("FROM BASE")) return std::nullopt;
+  session.SendKeys("\r");
+  session.WaitUntil([&] { return session.RowText(8).rfind("TO BASE", 0) == 0; });
+  session.SendKeys("\r");
+  session.WaitUntil([&] { return session.CursorPosition() == Position{kPromptColumns + 1, 9}; });
+  auto figures = MeasureKeys(session, kPromptColumns + 1, 9);
+  const std::size_t before = session.RawOutput().size();
+  session.SendKeys("\r");
+  session.WaitForText("AGAIN");
+  session.Pump();
+  figures.push_back({"Enter (answered by the program)", 1,
+                     static_cast<double>(session.RawOutput().size() - before),
+                     session.RawOutput().size() - before});
+  return figures;
+}
+
+std::optional<std::vector<KeyFigure>> ReadlineKeys() {
+  PtyOptions options;
+  options.rows = 24;
+  PtySession session("/bin/bash",
+                     {"--norc", "--noprofile", "-c", "read -e -p 'VALUE                ? ' x"},
+                     options);
+  if (!session.WaitUntil([&] { return session.CursorPosition().column == kPromptColumns + 1; })) {
+    return std::nullopt;
+  }
+  const int row = session.CursorPosition().row;
+  auto figures = MeasureKeys(session, kPromptColumns + 1, row);
+  const std::size_t before = session.RawOutput().size();
+  session.SendKeys("\r");
+  session.WaitForExit();
+  figures.push_back({"Enter (answered by the program)", 1,
+                     static_cast<double>(session.RawOutput().size() - before),
+                     session.RawOutput().size() - before});
+  return figures;
+}
+
+// Runs KORMANTA until its window is full, then measures the bytes of one
+// answer whose line end scrolls the window: the scroll and the new row.
+void ScrollFigure() {
+  PtySession session(KORMANTA_PATH, {});
+  if (!session.WaitForText("FROM BASE")) return;
+  int pass = 0;
+  while (session.CursorPosition().row < 24 && pass < 10) {
+    for (const char* keys : {"\r", "\r", "1\r"}) {
+      session.SendKeys(keys);
+      session.WaitUntil([&] { return false; }, std::chrono::milliseconds(60));
+    }
+    session.SendKeys("\r");
+    ++pass;
+    session.WaitUntil([&] { return false; }, std::chrono::milliseconds(60));
+  }
+  // The cursor waits at the bottom row; Enter echoes the line end, the
+  // window scrolls, and the next question is written on the new row.
+  const std::string question = session.RowText(24, e2e::Trailing::kKeep);
+  const std::size_t before = session.RawOutput().size();
+  session.SendKeys("\r");
+  session.WaitUntil([&] { return session.RowText(23).rfind(question.substr(0, 9), 0) == 0; });
+  session.WaitUntil([&] { return false; }, std::chrono::milliseconds(60));
+  const std::size_t bytes = session.RawOutput().size() - before;
+  const std::string newRow = session.RowText(24);
+  std::printf("\nOne scroll of KORMANTA's window with its new row\n");
+  std::printf("  bytes written: %zu, of which the new row's text: %zu (\"%s\")\n", bytes,
+              newRow.size(), newRow.c_str());
+  std::printf("  the scroll itself: %zu bytes (goal: at most 16 plus the new row's text)\n",
+              bytes - newRow.size());
+}
+
+struct Command {
+  std::string name;
+  std::vector<std::string> argv;
+  std::string input;  // given on standard input
+};
+
+struct RunFigure {
+  std::vector<double> milliseconds;
+  long peakKilobytes = 0;
+};
+
+// GNU time reports the peak memory of the program alone: a child's own
+// figure would include the memory of the process that started it.
+constexpr const char* kTime = "/usr/bin/time";
+
+// One run: a new session (so the console programs find no terminal and
+// write plain text), standard output to /dev/null.
+void RunOnce(const Command& command, RunFigure& figure, bool measureMemory) {
+  char inputPath[] = "/tmp/terminal_bench_inputXXXXXX";
+  const int inputFd = mkstemp(inputPath);
+  if (inputFd < 0) return;
+  [[maybe_unused]] const ssize_t ignored =
+      write(inputFd, command.input.data(), command.input.size());
+  close(inputFd);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath, O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  char memoryPath[] = "/tmp/terminal_bench_memoryXXXXXX";
+  std::vector<std::string> words = command.argv;
+  if (measureMemory) {
+    close(mkstemp(memoryPath));
+    words.insert(words.begin(), {kTime, "-f", "%M", "-o", memoryPath});
+  }
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (measureMemory) {
+      long kilobytes = 0;
+      std::ifstream(memoryPath) >> kilobytes;
+      figure.peakKilobytes = std::max(figure.peakKilobytes, kilobytes);
+    } else {
+      figure.milliseconds.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
+    }
+  }
+  if (measureMemory) unlink(memoryPath);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  unlink(inputPath);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void StartUpFigures() {
+  const std::vector<Command> commands = {
+      {"/bin/true", {"/bin/true"}, ""},
+      {"TALVESKO ff", {TALVESKO_PATH, "ff"}, ""},
+      {"SOVANDRI 2147483647", {SOVANDRI_PATH, "2147483647"}, ""},
+      {"GELMAR /b 12 18", {GELMAR_PATH, "/b", "12", "18"}, ""},
+      {"bc (ibase=16; FF)", {"/usr/bin/bc", "-q"}, "ibase=16\nFF\n"},
+      {"python3 int('ff', 16)", {"/usr/bin/python3", "-c", "print(int('ff', 16))"}, ""},
+  };
+  constexpr int kRounds = 300;
+  std::vector<RunFigure> figures(commands.size());
+  const bool haveTime = access(kTime, X_OK) == 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      if (access(commands[i].argv[0].c_str(), X_OK) != 0) continue;
+      RunOnce(commands[i], figures[i], false);
+      if (haveTime && round < 5) RunOnce(commands[i], figures[i], true);
+    }
+  }
+  const double trueTime = Median(figures[0].milliseconds);
+  const double trueMemory = static_cast<double>(figures[0].peakKilobytes);
+  std::printf("\nStart to exit, %d interleaved runs each (median), and peak memory%s\n", kRounds,
+              haveTime ? "" : " (no /usr/bin/time: install Debian's time package)");
+  std::printf("  %-24s %10s %8s %12s %8s\n", "command", "time ms", "x true", "peak KiB", "x true");
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (figures[i].milliseconds.empty()) {
+      std::printf("  %-24s not installed\n", commands[i].name.c_str());
+      continue;
+    }
+    const double time = Median(figures[i].milliseconds);
+    std::printf("  %-24s %10.3f %8.2f %12ld %8.2f\n", commands[i].name.c_str(), time,
+                time / trueTime, figures[i].peakKilobytes,
+                static_cast<double>(figures[i].peakKilobytes) / trueMemory);
+  }
+}
+
+}  // namespace
+
+int main() {
+  const auto ours = KormantaKeys();
+  const auto theirs = ReadlineKeys();
+  std::printf("Bytes written to the terminal per key, 80x24, 23-character prompt\n");
+  std::printf("  %-34s %6s %14s %14s\n", "key", "count", "KORMANTA", "readline");
+  if (ours) {
+    for (std::size_t i = 0; i < ours->size(); ++i) {
+      const auto& mine = (*ours)[i];
+      std::string other = "-";
+      if (theirs && i < theirs->size()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f (max %zu)", (*theirs)[i].mean, (*theirs)[i].worst);
+        other = text;
+      }
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f (max %zu)", mine.mean, mine.worst);
+      std::printf("  %-34s %6d %14s %14s\n", mine.name.c_str(), mine.count, text, other.c_str());
+    }
+  }
+  ScrollFigure();
+  StartUpFigures();
+}

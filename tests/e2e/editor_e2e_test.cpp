@@ -3,9 +3,6 @@
 // the prompt-too-long end, and no processor time used while it waits.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "tests/e2e/pty_harness.h"
 
 namespace e2e {
@@ -14,20 +11,6 @@ namespace {
 const std::string kEditor = EDITOR_PROBE_PATH;
 constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
 constexpr int kRow = 6;  // the window's first row
-
-// The processor time a process has used so far, in clock ticks.
-long ProcessorTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(content.substr(content.rfind(')') + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) user = std::stol(field);
-    if (index == 15) system = std::stol(field);
-  }
-  return user + system;
-}
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -103,9 +86,11 @@ TEST_F(EditorTest, BellsForARefusedKey) {
 
 TEST_F(EditorTest, UsesNoProcessorTimeWhileWaiting) {
   Start({"VALUE_?_", ""});
-  const long before = ProcessorTicks(editor->Pid());
+  const auto before = editor->ProcessorTime();
   EXPECT_FALSE(editor->WaitForText("never shown", std::chrono::milliseconds(500)));
-  EXPECT_LE(ProcessorTicks(editor->Pid()) - before, 2) << "a busy wait would use about 50";
+  const auto after = editor->ProcessorTime();
+  ASSERT_TRUE(before && after);
+  EXPECT_LE(*after - *before, 2 * ProcessorTimeStep()) << "a busy wait would use about 500 ms";
   ASSERT_TRUE(editor->SendKeys("\x03"));
   EXPECT_EQ(editor->WaitForExit(), ExitStatus::ExitedWith(255));
   EXPECT_EQ(editor->RowText(kRow), "VALUE ? ^C");

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -571,7 +573,7 @@ bool PtySession::WaitForText(std::string_view text, std::chrono::milliseconds ti
 }
 
 bool PtySession::SendKeys(std::string_view bytes, std::chrono::milliseconds timeout) {
-  if (Ended()) return false;
+  if (Ended() || master_ < 0) return false;
   std::size_t target = inputWritten_ + pendingInput_.size() + bytes.size();
   pendingInput_.append(bytes);
   WriteAvailable();
@@ -598,6 +600,40 @@ void PtySession::Resize(int columns, int rows) {
   vterm_set_size(vterm_, rows, columns);
   columns_ = columns;
   rows_ = rows;
+}
+
+ExitStatus PtySession::HangUp(std::chrono::milliseconds timeout) {
+  Pump();
+  CloseFd(master_);
+  pendingInput_.clear();
+  outputEnded_ = true;  // nothing more can be read
+  return WaitForExit(timeout);
+}
+
+void PtySession::ShowOnScreen(std::string_view bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+std::optional<std::chrono::microseconds> PtySession::ProcessorTime() const {
+  if (Ended()) return std::nullopt;
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The command name, in parentheses, may hold blanks: count fields after it.
+  const std::size_t nameEnd = content.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(content.substr(nameEnd + 1));
+  std::string field;
+  long long ticks = 0;
+  int found = 0;
+  // Field 3 is the first after the name; 14 and 15 are utime and stime.
+  for (int index = 3; index <= 15 && fields >> field; ++index) {
+    if (index >= 14) {
+      ticks += std::stoll(field);
+      ++found;
+    }
+  }
+  if (found != 2) return std::nullopt;
+  return ticks * ProcessorTimeStep();
 }
 
 std::string PtySession::RowText(int row, Trailing trailing) const {
@@ -631,6 +667,11 @@ std::optional<TerminalSettings> PtySession::CurrentSettings() const {
   termios settings{};
   if (slave_ < 0 || tcgetattr(slave_, &settings) != 0) return std::nullopt;
   return TerminalSettings::From(settings);
+}
+
+std::chrono::microseconds ProcessorTimeStep() {
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  return std::chrono::microseconds(1'000'000 / (ticksPerSecond > 0 ? ticksPerSecond : 100));
 }
 
 // ---------------------------------------------------------------------------

@@ -142,6 +142,23 @@ class PtySession {
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
 
+  // Closes the master side of the terminal, as closing a terminal window
+  // does: the kernel hangs the terminal up (the program's session gets
+  // SIGHUP, its reads and writes fail). Then waits for the end of the
+  // program as WaitForExit does. Output not read before is lost, and a
+  // hung-up terminal has no settings to read at the end.
+  ExitStatus HangUp(std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Shows bytes on the screen as if the next program in the terminal wrote
+  // them (a shell after this one has ended): they go to libvterm only, not
+  // through the pseudo-terminal, and are not added to RawOutput.
+  void ShowOnScreen(std::string_view bytes);
+
+  // The processor time, user and system, that the program has used so far,
+  // counted by the kernel in steps of ProcessorTimeStep(); empty once the
+  // program has ended or when /proc cannot tell.
+  std::optional<std::chrono::microseconds> ProcessorTime() const;
+
   pid_t Pid() const { return pid_; }
   bool Ended() const { return status_.kind != ExitStatus::Kind::kStillRunning; }
   int Columns() const { return columns_; }
@@ -212,6 +229,9 @@ class PtySession {
   int bellCount_ = 0;
   std::vector<std::string> scrolledOff_;
 };
+
+// The kernel's unit of processor time in /proc (a clock tick, usually 10 ms).
+std::chrono::microseconds ProcessorTimeStep();
 
 // What a program run without a terminal wrote, and how it ended.
 struct ProcessResult {

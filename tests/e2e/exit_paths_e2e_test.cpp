@@ -1,0 +1,625 @@
+// Every way out of the programs leaves the terminal as it was found: the
+// termios settings, the colours, a visible cursor of the terminal's own
+// shape, a whole-screen scroll region and a fresh row for what comes next.
+// Beside the ends: a hang-up and the end of input end KORMANTA at once,
+// Ctrl-Z and a resize redraw it, and waiting for a key uses no processor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kKormanta = KORMANTA_PATH;
+const std::string kTalvesko = TALVESKO_PATH;
+const std::string kPirellan = PIRELLAN_PATH;
+const std::string kSovandri = SOVANDRI_PATH;
+const std::string kEditorProbe = EDITOR_PROBE_PATH;
+
+constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
+const std::vector<std::string> kExitSequences = {"\x1b[0m", "\x1b[?25h", "\x1b[0 q"};
+
+const std::string kFromBasePrompt = "FROM BASE (RETURN=10)? ";
+const std::string kToBasePrompt = "TO BASE   (RETURN=10)? ";
+const std::string kValuePrompt = "VALUE                ? ";
+const std::string kRecallPrompt = "VALUE (CrUp recalls) ? ";
+const std::string kAgainPrompt = "AGAIN (n,Y)? ";
+// The window under the banner, once it has scrolled, as DECSTBM sets it.
+constexpr std::string_view kWindowRegion = "\x1b[6;24r";
+constexpr int kWindowBottom = 24;
+// Drawn by the banner's title only: it shows that the screen was drawn again.
+const std::string kTitleStart = "KORMANTA, Ver 2.6";
+const std::string kClosingRow =
+    R"( DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d)"
+    R"(   ELAPSED: \d\d:\d\d:\d\d\.\d\d)";
+const std::string kOverflowLine = "VALUE OVERFLOWS 2147483647 (DECIMAL)";
+
+// Bytes with the control characters spelt out, for failure messages.
+std::string Visible(std::string_view bytes) {
+  std::string text;
+  for (char byte : bytes) {
+    if (byte == '\x1b') {
+      text += "<ESC>";
+    } else if (static_cast<unsigned char>(byte) < 32) {
+      text += "<" + std::to_string(static_cast<unsigned char>(byte)) + ">";
+    } else {
+      text += byte;
+    }
+  }
+  return text;
+}
+
+std::string_view Tail(std::string_view bytes, std::size_t count) {
+  return bytes.substr(bytes.size() - std::min(count, bytes.size()));
+}
+
+// A pattern that matches the text alone.
+std::string Literal(std::string_view text) {
+  static const std::string kSpecial = R"(\^$.|?*+()[]{})";
+  std::string pattern;
+  for (char c : text) {
+    if (kSpecial.find(c) != std::string::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The last DECSTBM (ESC [ top ; bottom r) in a stream, if any.
+std::optional<std::string> LastScrollRegion(std::string_view bytes) {
+  std::optional<std::string> last;
+  for (const std::string& sequence : EscapeSequences(bytes)) {
+    if (sequence.size() >= 3 && sequence.compare(0, 2, "\x1b[") == 0 && sequence.back() == 'r' &&
+        sequence.find_first_not_of("0123456789;", 2) == sequence.size() - 1) {
+      last = sequence;
+    }
+  }
+  return last;
+}
+
+// What the terminal must have been told by the bytes, once the program has
+// stopped writing: colours reset, the cursor visible in the terminal's own
+// shape (these last), and no scroll region left smaller than the screen.
+void ExpectStreamRestores(std::string_view bytes, int rows) {
+  const std::vector<std::string> sequences = EscapeSequences(bytes);
+  ASSERT_GE(sequences.size(), kExitSequences.size()) << Visible(bytes);
+  const std::vector<std::string> last(sequences.end() - kExitSequences.size(), sequences.end());
+  EXPECT_EQ(last, kExitSequences) << "the stream ends " << Visible(Tail(bytes, 120));
+  if (const auto region = LastScrollRegion(bytes)) {
+    EXPECT_TRUE(*region == "\x1b[r" || *region == "\x1b[1;" + std::to_string(rows) + "r")
+        << "the last scroll region set is " << Visible(*region);
+  }
+}
+
+void ExpectDefaultColours(const PtySession& session, Position from, int count) {
+  for (int column = from.column; column < from.column + count; ++column) {
+    const Cell cell = session.CellAt(column, from.row);
+    EXPECT_EQ(cell.foreground, kDefaultColour) << "column " << column << " row " << from.row;
+    EXPECT_EQ(cell.background, kDefaultColour) << "column " << column << " row " << from.row;
+    EXPECT_FALSE(cell.bold || cell.blink || cell.reverse) << "column " << column;
+  }
+}
+
+// Lines as a shell would print them after the program: every row of the
+// screen moves up, the banner's too.
+void ExpectWholeScreenScrolls(PtySession& session) {
+  std::string lines = "\r\n";
+  for (int line = 1; line <= session.Rows(); ++line) {
+    lines += "LINE " + std::to_string(line) + "\r\n";
+  }
+  session.ShowOnScreen(lines);
+  for (int row = 1; row < session.Rows(); ++row) {
+    ASSERT_EQ(session.RowText(row), "LINE " + std::to_string(row + 1))
+        << "a scroll region is left over\n"
+        << session.ScreenDump();
+  }
+}
+
+// The terminal after a program that was the terminal's own process has
+// ended, its output read to the end.
+void ExpectCleanTerminal(PtySession& session) {
+  ASSERT_TRUE(session.SettingsAtExit().has_value());
+  EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
+  const std::string& raw = session.RawOutput();
+  EXPECT_TRUE(raw.ends_with(kExitSequence)) << "the stream ends " << Visible(Tail(raw, 120));
+  ExpectStreamRestores(raw, session.Rows());
+  EXPECT_TRUE(session.CursorVisible());
+  const Position cursor = session.CursorPosition();
+  EXPECT_EQ(cursor.column, 1) << "not on a fresh row\n" << session.ScreenDump();
+  EXPECT_EQ(session.RowText(cursor.row), "") << "not on a fresh row\n" << session.ScreenDump();
+  session.ShowOnScreen("AFTER");
+  ExpectDefaultColours(session, cursor, 5);
+  ExpectWholeScreenScrolls(session);
+}
+
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+// ---------------------------------------------------------------------------
+// KORMANTA, driven question by question.
+
+// Keys to type, and what only the program's reaction to them can bring
+// about: the row's whole text, with the cursor at a column of it.
+struct Step {
+  std::string keys;
+  int row;
+  std::string text;
+  int column;
+};
+
+// Keys that are answered by a question standing alone on its row, with the
+// cursor right after it.
+Step Answer(std::string keys, const std::string& question, int row) {
+  return {std::move(keys), row, Trimmed(question), static_cast<int>(question.size()) + 1};
+}
+
+enum class Question { kFromBase, kToBase, kValue, kAgain };
+
+// From the start through whole passes with the default bases (so that the
+// window fills and scrolls), then on to the question: 16, the default 10,
+// then ff.
+std::vector<Step> StepsTo(Question question, int passes = 0) {
+  int row = 7;
+  const auto down = [&row](int rows) { return row = std::min(row + rows, kWindowBottom); };
+  std::vector<Step> steps = {Answer("", kFromBasePrompt, row)};
+  for (int pass = 1; pass <= passes; ++pass) {
+    steps.push_back(Answer("\r", kToBasePrompt, down(1)));
+    steps.push_back(Answer("\r", pass == 1 ? kValuePrompt : kRecallPrompt, down(1)));
+    steps.push_back(Answer(std::to_string(pass) + "\r", kAgainPrompt, down(2)));
+    steps.push_back(Answer("\r", kFromBasePrompt, down(2)));
+  }
+  if (question >= Question::kToBase) steps.push_back(Answer("16\r", kToBasePrompt, down(1)));
+  if (question >= Question::kValue) {
+    steps.push_back(Answer("\r", passes == 0 ? kValuePrompt : kRecallPrompt, down(1)));
+  }
+  if (question >= Question::kAgain) steps.push_back(Answer("ff\r", kAgainPrompt, down(2)));
+  return steps;
+}
+
+// Enough passes for the window to have scrolled: the last reaches row 24.
+constexpr int kScrollingPasses = 3;
+
+// The row that matches a pattern, or 0.
+int RowMatching(const PtySession& session, const std::string& pattern) {
+  for (int row = 1; row <= session.Rows(); ++row) {
+    if (std::regex_match(session.RowText(row), std::regex(pattern))) return row;
+  }
+  return 0;
+}
+
+// KORMANTA in a terminal, or a shell that starts it there.
+class Kormanta {
+ public:
+  Kormanta() : session(kKormanta, {}) {}
+  Kormanta(const std::string& program, const std::vector<std::string>& arguments)
+      : session(program, arguments) {}
+
+  testing::AssertionResult Reach(const Step& step) {
+    if (!step.keys.empty() && !session.SendKeys(step.keys)) {
+      return testing::AssertionFailure() << "could not send " << testing::PrintToString(step.keys);
+    }
+    if (session.WaitUntil([&] { return ShowsStep(step); })) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "after " << testing::PrintToString(step.keys) << " row " << step.row << " is not "
+           << testing::PrintToString(step.text) << " with the cursor at column " << step.column
+           << "; cursor " << session.CursorPosition() << "\n"
+           << session.ScreenDump();
+  }
+
+  testing::AssertionResult ReachAll(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      if (auto reached = Reach(step); !reached) return reached;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // After output that began at offset, the screen drawn again from the
+  // program's model, and the program back at the step's question.
+  testing::AssertionResult AwaitRedraw(std::size_t offset, const Step& step) {
+    const bool redrawn = session.WaitUntil([&] {
+      return WithoutEscapeSequences(session.RawOutput().substr(offset)).find(kTitleStart) !=
+                 std::string::npos &&
+             ShowsStep(step);
+    });
+    if (redrawn) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "no redraw back to row " << step.row << " " << testing::PrintToString(step.text)
+           << "; the bytes since: " << Visible(session.RawOutput().substr(offset)) << "\n"
+           << session.ScreenDump();
+  }
+
+  PtySession session;
+
+ private:
+  bool ShowsStep(const Step& step) const {
+    return session.CursorPosition() == Position{step.column, step.row} &&
+           session.RowText(step.row) == step.text;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Programs that end on their own, with no key: the one-shot converters, the
+// help and the refusal of KORMANTA, the line editor's prompt-too-long end.
+
+struct OwnEnd {
+  const char* name;
+  const std::string* program;
+  std::vector<std::string> arguments;
+  int row;
+  std::string text;  // the row that tells which way out was taken
+};
+
+void PrintTo(const OwnEnd& end, std::ostream* out) { *out << end.name; }
+
+const std::vector<OwnEnd> kOwnEnds = {
+    {"KormantaHelp", &kKormanta, {"?"}, 2, "KORMANTA (Ver 2.6)"},
+    {"KormantaRefusal", &kKormanta, {"x"}, 1, "One ? is the only acceptable parameter."},
+    {"TalveskoResult", &kTalvesko, {"ff"}, 2, "FF IN BASE 16 IS  255  IN BASE 10"},
+    {"TalveskoUsage", &kTalvesko, {}, 2, "Usage: TALVESKO HexadecimalValue"},
+    {"TalveskoBadDigit", &kTalvesko, {"fg"}, 2, "ERROR IN VALUE: G NOT ACCEPTABLE IN BASE 16"},
+    {"TalveskoOverflow", &kTalvesko, {"80000000"}, 2, kOverflowLine},
+    {"PirellanResult", &kPirellan, {"1111"}, 2, "1111 IN BASE 2 IS  15  IN BASE 10"},
+    {"PirellanUsage", &kPirellan, {}, 2, "Usage: PIRELLAN BinaryValue"},
+    {"PirellanBadDigit", &kPirellan, {"102"}, 2, "ERROR IN VALUE: 2 NOT ACCEPTABLE IN BASE 2"},
+    {"PirellanOverflow", &kPirellan, {std::string(32, '1')}, 2, kOverflowLine},
+    {"SovandriResult", &kSovandri, {"65536"}, 2, "65536 IN BASE 10 IS  1 0000  IN BASE 16"},
+    {"SovandriUsage", &kSovandri, {}, 2, "Usage: SOVANDRI DecimalValue"},
+    {"SovandriBadDigit", &kSovandri, {"-5"}, 2, "ERROR IN VALUE: - NOT ACCEPTABLE IN BASE 10"},
+    {"SovandriOverflow", &kSovandri, {"2147483648"}, 2, kOverflowLine},
+    {"EditorPromptTooLong",
+     &kEditorProbe,
+     {std::string(79, 'p'), ""},
+     6,
+     "Out of range error during EDREADLN, Prompt too long"},
+};
+
+class ExitPathOwnEnd : public ::testing::TestWithParam<OwnEnd> {};
+
+TEST_P(ExitPathOwnEnd, LeavesTheTerminalClean) {
+  const OwnEnd& end = GetParam();
+  PtySession session(*end.program, end.arguments);
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_EQ(session.RowText(end.row), end.text) << session.ScreenDump();
+  ExpectCleanTerminal(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathOwnEnd, ::testing::ValuesIn(kOwnEnds),
+                         CaseName<OwnEnd>);
+
+// ---------------------------------------------------------------------------
+// KORMANTA ended at a question: by its own answer, a break or a signal.
+
+struct KormantaEnd {
+  const char* name;
+  Question question;
+  int passes;        // before the question
+  std::string keys;  // typed at the question
+  int signal;        // or sent there
+  ExitStatus status;
+  int row;
+  std::string pattern;  // the row that tells which way out was taken
+};
+
+void PrintTo(const KormantaEnd& end, std::ostream* out) { *out << end.name; }
+
+const ExitStatus kBreak = ExitStatus::ExitedWith(255);
+
+const std::vector<KormantaEnd> kKormantaEnds = {
+    {"NormalEnd", Question::kAgain, 0, "n\r", 0, ExitStatus::ExitedWith(0), 12, kClosingRow},
+    {"CtrlCAtFromBase", Question::kFromBase, 0, "\x03", 0, kBreak, 7,
+     Literal(kFromBasePrompt + "^C")},
+    {"CtrlCAtToBase", Question::kToBase, 0, "\x03", 0, kBreak, 8, Literal(kToBasePrompt + "^C")},
+    {"CtrlCAtValue", Question::kValue, 0, "\x03", 0, kBreak, 9, Literal(kValuePrompt + "^C")},
+    {"CtrlCAtAgain", Question::kAgain, 0, "\x03", 0, kBreak, 11, Literal(kAgainPrompt + "^C")},
+    {"SigintAtValue", Question::kValue, 0, "", SIGINT, kBreak, 9, Literal(kValuePrompt + "^C")},
+    {"SigtermAtFromBase", Question::kFromBase, 0, "", SIGTERM, ExitStatus::KilledBy(SIGTERM), 7,
+     Literal(Trimmed(kFromBasePrompt))},
+    {"SigtermAtValue", Question::kValue, 0, "", SIGTERM, ExitStatus::KilledBy(SIGTERM), 9,
+     Literal(Trimmed(kValuePrompt))},
+    {"SighupAtFromBase", Question::kFromBase, 0, "", SIGHUP, ExitStatus::KilledBy(SIGHUP), 7,
+     Literal(Trimmed(kFromBasePrompt))},
+    {"SighupAtValue", Question::kValue, 0, "", SIGHUP, ExitStatus::KilledBy(SIGHUP), 9,
+     Literal(Trimmed(kValuePrompt))},
+    {"SighupAtAgain", Question::kAgain, 0, "", SIGHUP, ExitStatus::KilledBy(SIGHUP), 11,
+     Literal(Trimmed(kAgainPrompt))},
+    // With the window's scroll region in force; a line end on its bottom row
+    // scrolls it.
+    {"NormalEndAfterScrolling", Question::kAgain, kScrollingPasses, "n\r", 0,
+     ExitStatus::ExitedWith(0), kWindowBottom, kClosingRow},
+    {"CtrlCAtValueAfterScrolling", Question::kValue, kScrollingPasses, "\x03", 0, kBreak,
+     kWindowBottom - 1, Literal(kRecallPrompt + "^C")},
+    {"SigtermAtValueAfterScrolling", Question::kValue, kScrollingPasses, "", SIGTERM,
+     ExitStatus::KilledBy(SIGTERM), kWindowBottom, Literal(Trimmed(kRecallPrompt))},
+    {"SighupAtFromBaseAfterScrolling", Question::kFromBase, kScrollingPasses, "", SIGHUP,
+     ExitStatus::KilledBy(SIGHUP), kWindowBottom, Literal(Trimmed(kFromBasePrompt))},
+};
+
+class ExitPathKormanta : public ::testing::TestWithParam<KormantaEnd> {};
+
+TEST_P(ExitPathKormanta, LeavesTheTerminalClean) {
+  const KormantaEnd& end = GetParam();
+  Kormanta kormanta;
+  PtySession& session = kormanta.session;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(end.question, end.passes)));
+  if (end.passes > 0) {
+    ASSERT_NE(session.RawOutput().find(kWindowRegion), std::string::npos) << "not scrolled yet";
+  }
+  if (!end.keys.empty()) {
+    ASSERT_TRUE(session.SendKeys(end.keys));
+  }
+  if (end.signal != 0) session.SendSignal(end.signal);
+  ASSERT_EQ(session.WaitForExit(), end.status) << session.ScreenDump();
+  EXPECT_TRUE(std::regex_match(session.RowText(end.row), std::regex(end.pattern)))
+      << session.ScreenDump();
+  ExpectCleanTerminal(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathKormanta, ::testing::ValuesIn(kKormantaEnds),
+                         CaseName<KormantaEnd>);
+
+// ---------------------------------------------------------------------------
+// The terminal goes away while KORMANTA waits: nothing can be put back, and
+// the program ends at once, by its own exit or by the SIGHUP.
+
+struct HangUpCase {
+  const char* name;
+  Question question;
+};
+
+void PrintTo(const HangUpCase& hangUp, std::ostream* out) { *out << hangUp.name; }
+
+const std::vector<HangUpCase> kHangUps = {
+    {"AtFromBase", Question::kFromBase},
+    {"AtValue", Question::kValue},
+    {"AtAgain", Question::kAgain},
+};
+
+class ExitPathHangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(ExitPathHangUp, EndsTheProgramWithinASecond) {
+  Kormanta kormanta;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(GetParam().question)));
+  const auto start = std::chrono::steady_clock::now();
+  const ExitStatus status = kormanta.session.HangUp();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(status == ExitStatus::ExitedWith(255) || status == ExitStatus::KilledBy(SIGHUP))
+      << status;
+  EXPECT_LT(elapsed, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
+                         << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathHangUp, ::testing::ValuesIn(kHangUps),
+                         CaseName<HangUpCase>);
+
+// ---------------------------------------------------------------------------
+// No terminal: keys come from standard input, and its end is a break.
+
+struct NoTerminalCase {
+  const char* name;
+  std::optional<std::string> input;  // empty: /dev/null
+};
+
+void PrintTo(const NoTerminalCase& run, std::ostream* out) { *out << run.name; }
+
+const std::vector<NoTerminalCase> kNoTerminalRuns = {
+    {"FromDevNull", std::nullopt},
+    {"FromAnEmptyPipe", ""},
+    {"AfterTheFirstAnswer", "16\n"},
+    {"AfterAWholePass", "16\n\nff\n"},
+};
+
+class ExitPathWithoutTerminal : public ::testing::TestWithParam<NoTerminalCase> {};
+
+TEST_P(ExitPathWithoutTerminal, TheEndOfInputIsABreak) {
+  const ProcessResult result = RunWithoutTerminal(kKormanta, {}, GetParam().input);
+  EXPECT_EQ(result.status, ExitStatus::ExitedWith(255));
+  EXPECT_NE(result.standardOutput.find(Trimmed(kFromBasePrompt)), std::string::npos)
+      << Visible(result.standardOutput);
+  EXPECT_EQ(result.standardOutput.find('\x1b'), std::string::npos)
+      << "plain text only: " << Visible(result.standardOutput);
+  EXPECT_EQ(result.standardError, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathWithoutTerminal, ::testing::ValuesIn(kNoTerminalRuns),
+                         CaseName<NoTerminalCase>);
+
+// ---------------------------------------------------------------------------
+// Ctrl-Z.
+
+// A program that leads its own session, as in these tests, is an orphaned
+// process group: the kernel discards the stop it raises on itself. The
+// program still puts the terminal back, then finds itself running and takes
+// the terminal again: raw mode, and the whole screen drawn again.
+TEST(ExitPathSuspend, InAnOrphanedGroupTheProgramRedrawsAndGoesOn) {
+  Kormanta kormanta;
+  PtySession& session = kormanta.session;
+  const std::vector<Step> steps = StepsTo(Question::kToBase);
+  ASSERT_TRUE(kormanta.ReachAll(steps));
+  const std::optional<TerminalSettings> raw = session.CurrentSettings();
+  ASSERT_TRUE(raw.has_value());
+  ASSERT_NE(*raw, session.SettingsAtStart()) << "raw mode while it waits";
+
+  const std::size_t offset = session.RawOutput().size();
+  ASSERT_TRUE(session.SendKeys("\x1a"));
+  ASSERT_TRUE(kormanta.AwaitRedraw(offset, steps.back()));
+  const std::string since = session.RawOutput().substr(offset);
+  const std::size_t restored = since.find(kExitSequence);
+  ASSERT_NE(restored, std::string::npos) << "not put back before the stop: " << Visible(since);
+  ExpectStreamRestores(since.substr(0, restored + kExitSequence.size()), session.Rows());
+  EXPECT_EQ(session.CurrentSettings(), raw) << "raw mode again";
+
+  ASSERT_TRUE(kormanta.Reach(Answer("\r", kValuePrompt, 9)));
+  ASSERT_TRUE(kormanta.Reach(Answer("ff\r", kAgainPrompt, 11)));
+  EXPECT_EQ(session.RowText(10), "FF IN BASE 16 IS  255  IN BASE 10");
+  ASSERT_TRUE(session.SendKeys("n\r"));
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_TRUE(std::regex_match(session.RowText(12), std::regex(kClosingRow)))
+      << session.ScreenDump();
+  ExpectCleanTerminal(session);
+}
+
+// Under a shell with job control (bash -m, not interactive, so that it
+// leaves the terminal's settings alone) the stop is real: while the program
+// is stopped the shell writes on a terminal as it was found; "fg" brings the
+// program back to its question, in raw mode, and on to a normal end. The
+// stop comes in the line editor (its own cursor shape) after the window has
+// scrolled (its own scroll region): both must be undone while stopped.
+TEST(ExitPathSuspend, UnderAJobControlShellTheTerminalIsPutBackWhileStopped) {
+  const std::string script =
+      "set -m; \"$1\"; printf 'STOPPED %s\\r\\n' \"$?\"; read -r line; fg >/dev/null; "
+      "printf 'AFTER %s\\r\\n' \"$?\"";
+  Kormanta kormanta("/bin/bash", {"--norc", "--noprofile", "-c", script, "bash", kKormanta});
+  PtySession& session = kormanta.session;
+  const std::vector<Step> steps = StepsTo(Question::kValue, kScrollingPasses);
+  ASSERT_TRUE(kormanta.ReachAll(steps));
+  ASSERT_NE(session.RawOutput().find(kWindowRegion), std::string::npos) << "not scrolled yet";
+  ASSERT_TRUE(session.CursorShape().has_value()) << "the line editor sets its shape";
+  const std::optional<TerminalSettings> raw = session.CurrentSettings();
+  ASSERT_TRUE(raw.has_value());
+  ASSERT_NE(*raw, session.SettingsAtStart()) << "raw mode while it waits";
+
+  ASSERT_TRUE(session.SendKeys("\x1a"));
+  const std::string stopped = "STOPPED 148";  // 128 + SIGTSTP
+  ASSERT_TRUE(session.WaitForText(stopped)) << session.ScreenDump();
+  EXPECT_EQ(session.CurrentSettings(), session.SettingsAtStart()) << "while stopped";
+  ExpectStreamRestores(session.RawOutput().substr(0, session.RawOutput().find(stopped)),
+                       session.Rows());
+  EXPECT_TRUE(session.CursorVisible());
+  const int stoppedRow = RowMatching(session, Literal(stopped));
+  ASSERT_NE(stoppedRow, 0) << session.ScreenDump();
+  ExpectDefaultColours(session, {1, stoppedRow}, static_cast<int>(stopped.size()));
+
+  const std::size_t offset = session.RawOutput().size();
+  ASSERT_TRUE(session.SendKeys("\r"));  // to the shell's read, then fg
+  ASSERT_TRUE(kormanta.AwaitRedraw(offset, steps.back()));
+  EXPECT_EQ(session.CurrentSettings(), raw) << "raw mode again";
+  ASSERT_TRUE(kormanta.Reach(Answer("ff\r", kAgainPrompt, kWindowBottom)));
+  EXPECT_EQ(session.RowText(kWindowBottom - 1), "FF IN BASE 16 IS  255  IN BASE 10");
+  ASSERT_TRUE(session.SendKeys("n\r"));
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_NE(RowMatching(session, kClosingRow), 0) << session.ScreenDump();
+  const std::string after = "AFTER 0";
+  const int afterRow = RowMatching(session, Literal(after));
+  ASSERT_NE(afterRow, 0) << session.ScreenDump();
+  ExpectDefaultColours(session, {1, afterRow}, static_cast<int>(after.size()));
+  const std::string& output = session.RawOutput();
+  ExpectStreamRestores(output.substr(0, output.rfind(after)), session.Rows());
+  ASSERT_TRUE(session.SettingsAtExit().has_value());
+  EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
+  ExpectWholeScreenScrolls(session);
+}
+
+// ---------------------------------------------------------------------------
+// A resize: the program draws its screen again, as much as fits.
+
+TEST(ExitPathResize, ASmallerTerminalAndBackShowTheScreenRedrawn) {
+  Kormanta kormanta;
+  PtySession& session = kormanta.session;
+  const std::vector<Step> steps = StepsTo(Question::kToBase);
+  ASSERT_TRUE(kormanta.ReachAll(steps));
+  // The banner and the window as the program drew them at full size.
+  std::vector<std::vector<Cell>> drawn;
+  for (int row = 1; row <= 8; ++row) {
+    drawn.emplace_back();
+    for (int column = 1; column <= 80; ++column) {
+      drawn.back().push_back(session.CellAt(column, row));
+    }
+  }
+  ASSERT_EQ(session.RowText(7), "FROM BASE (RETURN=10)? 16");
+
+  struct Size {
+    int columns, rows;
+  };
+  for (const Size size : {Size{60, 20}, Size{80, 25}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    const std::size_t offset = session.RawOutput().size();
+    session.Resize(size.columns, size.rows);
+    ASSERT_TRUE(kormanta.AwaitRedraw(offset, steps.back()));
+    for (int row = 1; row <= 8; ++row) {
+      for (int column = 1; column <= size.columns; ++column) {
+        const Cell expected = drawn[row - 1][column - 1];
+        const Cell cell = session.CellAt(column, row);
+        ASSERT_EQ(cell.text, expected.text) << "column " << column << " row " << row << "\n"
+                                            << session.ScreenDump();
+        ASSERT_EQ(cell.foreground, expected.foreground) << "column " << column << " row " << row;
+        ASSERT_EQ(cell.background, expected.background) << "column " << column << " row " << row;
+      }
+    }
+    for (int row = 9; row <= size.rows; ++row) {
+      EXPECT_EQ(session.RowText(row), "") << "row " << row << "\n" << session.ScreenDump();
+    }
+  }
+  ASSERT_TRUE(kormanta.Reach(Answer("\r", kValuePrompt, 9)));
+  ASSERT_TRUE(kormanta.Reach(Answer("ff\r", kAgainPrompt, 11)));
+  ASSERT_TRUE(session.SendKeys("n\r"));
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  ExpectCleanTerminal(session);
+}
+
+// ---------------------------------------------------------------------------
+// Waiting for a key: blocked in the kernel, no processor time, no output.
+
+struct WaitCase {
+  const char* name;
+  Question question;
+  std::vector<Step> more;  // after the question is reached
+};
+
+void PrintTo(const WaitCase& wait, std::ostream* out) { *out << wait.name; }
+
+const std::vector<WaitCase> kWaits = {
+    {"AtFromBase", Question::kFromBase, {}},
+    {"AtValue", Question::kValue, {}},
+    // A lone Esc is told from a key's sequence by a short timeout: once it
+    // has passed, the wait must block again.
+    {"AtValueAfterALoneEsc",
+     Question::kValue,
+     {{"1", 9, kValuePrompt + "1", 25}, {"\x1b", 9, Trimmed(kValuePrompt), 24}}},
+    {"AtAgain", Question::kAgain, {}},
+};
+
+class ExitPathWaiting : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(ExitPathWaiting, UsesNoProcessorTime) {
+  const WaitCase& wait = GetParam();
+  Kormanta kormanta;
+  PtySession& session = kormanta.session;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(wait.question)));
+  ASSERT_TRUE(kormanta.ReachAll(wait.more));
+  const std::optional<std::chrono::microseconds> before = session.ProcessorTime();
+  ASSERT_TRUE(before.has_value());
+  const std::size_t written = session.RawOutput().size();
+  EXPECT_FALSE(session.WaitUntil([&] { return session.RawOutput().size() != written; }, 2s))
+      << "output while waiting: " << Visible(session.RawOutput().substr(written));
+  const std::optional<std::chrono::microseconds> after = session.ProcessorTime();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_LE(*after - *before, ProcessorTimeStep())
+      << (*after - *before).count() << " us in 2 s; a busy wait would use about 2 s";
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  EXPECT_EQ(session.WaitForExit(), kBreak);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathWaiting, ::testing::ValuesIn(kWaits),
+                         CaseName<WaitCase>);
+
+}  // namespace
+}  // namespace e2e

@@ -140,11 +140,8 @@ void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
   SetPen(out, event.fill);
   MoveTo(out, cursorRow_ == window.bottom ? cursorColumn_ : 1, window.bottom);
   out += '\n';
-  const auto rowStart = [this](int row) {
-    return front_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
-  };
-  std::move(rowStart(window.top + 1), rowStart(window.bottom + 1), rowStart(window.top));
-  std::fill(rowStart(window.bottom), rowStart(window.bottom + 1), Cell{' ', event.fill});
+  std::move(ShownRow(window.top + 1), ShownRow(window.bottom + 1), ShownRow(window.top));
+  std::fill(ShownRow(window.bottom), ShownRow(window.bottom + 1), Cell{' ', event.fill});
 }
 
 // Where the row's text has moved sideways (a character inserted or deleted
@@ -213,8 +210,7 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   if (bestWay == Way::kNone) return;
 
   MoveTo(out, first, row);
-  const auto rowBegin = front_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
-  const auto at = [&](int column) { return rowBegin + (column - 1); };
+  const auto at = [&](int column) { return ShownRow(row, column); };
   const auto insertBlanks = [&](int column, int count) {
     out += Csi(count, '@');
     std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
@@ -297,7 +293,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
   // Right of the model's 80 columns the terminal stays blank, whatever a
   // shift or a scroll brought there.
   if (columns_ > kScreenColumns) {
-    const auto begin = front_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
+    const auto begin = ShownRow(row);
     if (std::any_of(begin + kScreenColumns, begin + columns_,
                     [](const Cell& cell) { return !(cell == Cell{}); })) {
       MoveTo(out, kScreenColumns + 1, row);

@@ -78,8 +78,10 @@ class ScreenRenderer {
   std::string Finish(const ScreenModel& model, TerminalSize size);
 
  private:
-  Cell& Shown(int column, int row) {
-    return front_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  Cell& Shown(int column, int row) { return *ShownRow(row, column); }
+  // Where a row of what the terminal shows begins, or its cell at a column.
+  std::vector<Cell>::iterator ShownRow(int row, int column = 1) {
+    return front_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_ + (column - 1);
   }
   void Reset(std::string& out, TerminalSize size);
   void MoveTo(std::string& out, int column, int row);

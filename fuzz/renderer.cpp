@@ -1,0 +1,502 @@
+// Fuzz target for the renderer: a screen model changed by operations from
+// the input, brought to a terminal of any size from 1x1 to 120x40 by
+// ScreenRenderer as the console does it (a render at every flush, a fresh
+// render after a resize, Finish when the program stops or ends).
+//
+// The bytes go to a small terminal emulator that knows only the sequences
+// the renderer may send (the list at the top of renderer.h) and behaves as
+// xterm does with them, blanks made by the terminal taking the current
+// colours. Checked after every render:
+// - Nothing else is sent: no other escape sequence, no control byte but
+//   line feed, carriage return, back space and the bell, only UTF-8 glyphs
+//   of the code page; no cursor movement or scroll region outside the
+//   terminal; no character drawn, and no relative move made, where the
+//   terminal waits to wrap to the next row; no ICH or DCH where the
+//   terminal ignores them.
+// - The terminal then shows the model: every cell that fits looks as in the
+//   model (the same glyph and colours; for a blank, the same background);
+//   nothing outside the 80x25 screen; the cursor where the model has it (cut
+//   to the terminal's size); the model's cursor shape; one bell per bell.
+// - Finish leaves the whole screen as scroll region, the default colours and
+//   cursor shape, and the cursor at the start of a blank row below
+//   everything written.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/renderer.h"
+#include "console/screen_model.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+// The emulator and the routines that compare whole screens are left out of
+// libFuzzer's coverage: their loops would cost much and guide nothing.
+
+using console::Attribute;
+using console::Cell;
+using console::kDefaultColour;
+using console::kScreenColumns;
+using console::kScreenRows;
+using console::ScreenEvent;
+using console::ScreenModel;
+using console::ScreenRenderer;
+using console::TerminalSize;
+using fuzz::Fail;
+using fuzz::Printable;
+using fuzz::Require;
+
+// The code of each glyph; the glyph of code 0 is the blank, code 32.
+const std::map<std::string, std::uint8_t, std::less<>> kCodeOfGlyph = [] {
+  std::map<std::string, std::uint8_t, std::less<>> codes;
+  for (int code = 1; code < 256; ++code) {
+    codes.emplace(console::Cp437Glyph(static_cast<std::uint8_t>(code)),
+                  static_cast<std::uint8_t>(code));
+  }
+  return codes;
+}();
+
+// PC colour from ANSI colour: the same swap of bits 0 and 2.
+std::int8_t PcColour(int ansi) {
+  return static_cast<std::int8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
+}
+
+// What a terminal that has been written over by something else shows.
+const Cell kGarbage{'#', Attribute{3, 5, true}};
+
+class Terminal {
+ public:
+  Terminal(int columns, int rows)
+      : columns_(columns),
+        rows_(rows),
+        cells_(static_cast<std::size_t>(columns * rows), kGarbage),
+        column_(columns),
+        row_(rows),
+        regionBottom_(rows) {}
+
+  [[clang::no_sanitize("coverage")]] void Apply(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1B) {
+        i = Sequence(bytes, i);
+      } else if (byte >= 0x80) {
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        const auto found = kCodeOfGlyph.find(bytes.substr(i, length));
+        if (found == kCodeOfGlyph.end()) {
+          Fail("the renderer sent bytes that are no glyph: " + Printable(bytes.substr(i, 4)));
+        }
+        Put(found->second);
+        i += length;
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        Put(byte);
+        ++i;
+      } else if (byte == '\n') {
+        LineFeed();
+        ++i;
+      } else if (byte == '\r') {
+        column_ = 1;
+        pendingWrap_ = false;
+        ++i;
+      } else if (byte == '\b') {
+        Require(!pendingWrap_, "a back space while the terminal waits to wrap");
+        column_ = std::max(column_ - 1, 1);
+        ++i;
+      } else if (byte == '\a') {
+        ++bells_;
+        ++i;
+      } else {
+        Fail("the renderer sent the control byte " + std::to_string(byte));
+      }
+    }
+  }
+
+  const Cell& At(int column, int row) const {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
+  }
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  int Column() const { return column_; }
+  int Row() const { return row_; }
+  bool PendingWrap() const { return pendingWrap_; }
+  bool FullRegion() const { return regionTop_ == 1 && regionBottom_ == rows_; }
+  const Attribute& Pen() const { return pen_; }
+  int Shape() const { return shape_; }
+  int Bells() const { return bells_; }
+
+ private:
+  Cell& CellAt(int column, int row) {
+    return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
+  }
+
+  [[clang::no_sanitize("coverage")]] void Put(std::uint8_t code) {
+    Require(!pendingWrap_, "a character drawn past the last column would wrap to the next row");
+    CellAt(column_, row_) = Cell{code, pen_};
+    if (column_ == columns_) {
+      pendingWrap_ = true;
+    } else {
+      ++column_;
+    }
+  }
+
+  [[clang::no_sanitize("coverage")]] void LineFeed() {
+    pendingWrap_ = false;
+    if (row_ != regionBottom_) {
+      if (row_ < rows_) ++row_;
+      return;
+    }
+    for (int row = regionTop_; row < regionBottom_; ++row) {
+      for (int column = 1; column <= columns_; ++column) {
+        CellAt(column, row) = At(column, row + 1);
+      }
+    }
+    for (int column = 1; column <= columns_; ++column) {
+      CellAt(column, regionBottom_) = Cell{' ', pen_};
+    }
+  }
+
+  static std::vector<int> Numbers(std::string_view parameters) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+      const std::string_view number = parameters.substr(start, end - start);
+      if (number.empty() || number.size() > 5 ||
+          number.find_first_not_of("0123456789") != std::string_view::npos) {
+        Fail("a sequence with the parameters \"" + std::string(parameters) + "\"");
+      }
+      numbers.push_back(std::stoi(std::string(number)));
+      if (end == parameters.size()) return numbers;
+      start = end + 1;
+    }
+  }
+
+  // The count of a cursor move, ICH or DCH: 1 when left out.
+  static int Count(std::string_view parameters) {
+    if (parameters.empty()) return 1;
+    const std::vector<int> numbers = Numbers(parameters);
+    if (numbers.size() != 1 || numbers[0] < 1) {
+      Fail("a count of \"" + std::string(parameters) + "\"");
+    }
+    return numbers[0];
+  }
+
+  void MoveTo(int column, int row, const std::string& sequence) {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_) {
+      Fail("the cursor move " + sequence + " leads outside a terminal of " +
+           std::to_string(columns_) + "x" + std::to_string(rows_));
+    }
+    column_ = column;
+    row_ = row;
+    pendingWrap_ = false;
+  }
+
+  // One control sequence from bytes[start], ESC; returns where it ends.
+  [[clang::no_sanitize("coverage")]] std::size_t Sequence(std::string_view bytes,
+                                                          std::size_t start) {
+    std::size_t i = start + 1;
+    if (i >= bytes.size() || bytes[i] != '[') Fail("an escape sequence other than CSI");
+    ++i;
+    const std::size_t parametersStart = i;
+    while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+    const std::string_view parameters = bytes.substr(parametersStart, i - parametersStart);
+    const std::size_t intermediatesStart = i;
+    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+    const std::string_view intermediates = bytes.substr(intermediatesStart, i - intermediatesStart);
+    if (i >= bytes.size()) Fail("an unfinished escape sequence");
+    const char final = bytes[i];
+    const std::string sequence = Printable(bytes.substr(start, i + 1 - start));
+
+    if (final == 'm' && intermediates.empty()) {
+      for (const int number : Numbers(parameters)) {
+        if (number == 0) {
+          pen_ = Attribute{};
+        } else if (number >= 30 && number <= 37) {
+          pen_.foreground = PcColour(number - 30);
+        } else if (number >= 90 && number <= 97) {
+          pen_.foreground = static_cast<std::int8_t>(8 + PcColour(number - 90));
+        } else if (number == 39) {
+          pen_.foreground = kDefaultColour;
+        } else if (number >= 40 && number <= 47) {
+          pen_.background = PcColour(number - 40);
+        } else if (number == 49) {
+          pen_.background = kDefaultColour;
+        } else if (number == 5 || number == 25) {
+          pen_.blink = number == 5;
+        } else {
+          Fail("the SGR sequence " + sequence);
+        }
+      }
+    } else if (final == 'H' && intermediates.empty()) {
+      int row = 1;
+      int column = 1;
+      if (!parameters.empty()) {
+        const std::vector<int> numbers = Numbers(parameters);
+        if (numbers.size() != 2) Fail("the cursor placement " + sequence);
+        row = numbers[0];
+        column = numbers[1];
+      }
+      MoveTo(column, row, sequence);
+    } else if ((final == 'G' || final == 'C' || final == 'D') && intermediates.empty()) {
+      Require(!pendingWrap_, "a cursor move within the row while the terminal waits to wrap");
+      const int count = Count(parameters);
+      const int column = final == 'G' ? count : final == 'C' ? column_ + count : column_ - count;
+      MoveTo(column, row_, sequence);
+    } else if ((final == '@' || final == 'P') && intermediates.empty()) {
+      Require(!pendingWrap_, "ICH or DCH while the terminal waits to wrap");
+      if (row_ < regionTop_ || row_ > regionBottom_) {
+        Fail(sequence + " on a row outside the scroll region, where terminals ignore it");
+      }
+      const int count = std::min(Count(parameters), columns_ - column_ + 1);
+      const auto begin = cells_.begin() + (row_ - 1) * columns_;
+      const auto at = [&](int column) { return begin + (column - 1); };
+      if (final == '@') {
+        std::move_backward(at(column_), at(columns_ + 1 - count), at(columns_ + 1));
+        std::fill(at(column_), at(column_ + count), Cell{' ', pen_});
+      } else {
+        std::move(at(column_ + count), at(columns_ + 1), at(column_));
+        std::fill(at(columns_ + 1 - count), at(columns_ + 1), Cell{' ', pen_});
+      }
+    } else if (final == 'K' && intermediates.empty() && parameters.empty()) {
+      const auto begin = cells_.begin() + (row_ - 1) * columns_;
+      std::fill(begin + (column_ - 1), begin + columns_, Cell{' ', pen_});
+      pendingWrap_ = false;
+    } else if (final == 'J' && intermediates.empty() && parameters == "2") {
+      std::fill(cells_.begin(), cells_.end(), Cell{' ', pen_});
+    } else if (final == 'r' && intermediates.empty()) {
+      int top = 1;
+      int bottom = rows_;
+      if (!parameters.empty()) {
+        const std::vector<int> numbers = Numbers(parameters);
+        if (numbers.size() != 2) Fail("the scroll region " + sequence);
+        top = numbers[0];
+        bottom = numbers[1];
+        if (top < 1 || bottom > rows_) {
+          Fail("the scroll region " + sequence + " lies outside a terminal of " +
+               std::to_string(rows_) + " rows");
+        }
+        if (top >= bottom) {
+          Fail("the scroll region " + sequence +
+               " has fewer than two rows: terminals ignore it, and the line feed after it "
+               "does not scroll");
+        }
+      }
+      regionTop_ = top;
+      regionBottom_ = bottom;
+      column_ = row_ = 1;  // DECSTBM homes the cursor
+      pendingWrap_ = false;
+    } else if (final == 'q' && intermediates == " " &&
+               (parameters == "0" || parameters == "2" || parameters == "4")) {
+      shape_ = parameters[0] - '0';
+    } else if (final == 'h' && intermediates.empty() && parameters == "?25") {
+      // The visible cursor.
+    } else {
+      Fail("the renderer sent the foreign sequence " + sequence);
+    }
+    return i + 1;
+  }
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int column_;
+  int row_;
+  bool pendingWrap_ = true;
+  int regionTop_ = 1;
+  int regionBottom_;
+  Attribute pen_{2, 3, true};
+  int shape_ = -1;  // no cursor shape sent yet
+  int bells_ = 0;
+};
+
+bool IsBlank(std::uint8_t code) { return code == ' ' || code == 0; }
+
+// What a viewer sees alike: the same background, and for anything but a
+// blank the same glyph, foreground and blink.
+[[clang::no_sanitize("coverage")]] bool LookAlike(const Cell& shown, const Cell& model) {
+  if (shown.attribute.background != model.attribute.background) return false;
+  if (IsBlank(shown.code) && IsBlank(model.code)) return true;
+  return shown.code == model.code && shown.attribute.foreground == model.attribute.foreground &&
+         shown.attribute.blink == model.attribute.blink;
+}
+
+bool BlankOnTerminal(const Cell& cell) {
+  return cell.code == ' ' && cell.attribute.background == kDefaultColour;
+}
+
+class Session {
+ public:
+  explicit Session(TerminalSize size) : size_(size), terminal_(size.columns, size.rows) {
+    model_.SetRecording(true);
+  }
+
+  ScreenModel& Model() { return model_; }
+
+  void Render() {
+    int bellsRung = 0;
+    const std::vector<ScreenEvent> events = model_.TakeEvents();
+    for (const ScreenEvent& event : events) bellsRung += event.kind == ScreenEvent::Kind::kBell;
+    const int bellsBefore = terminal_.Bells();
+    terminal_.Apply(renderer_.Render(model_, events, size_));
+    rendered_ = size_;
+    Require(terminal_.Bells() - bellsBefore == bellsRung, "one bell must be sent per bell rung");
+    CheckShown();
+  }
+
+  // A resize: a terminal of the new size, whose contents are unknown. The
+  // console invalidates the renderer then; a renderer that sees the size
+  // change by itself must redraw too.
+  void Resize(TerminalSize size, bool invalidate = true) {
+    // Against the size of the last render; rows below the 25th are never
+    // drawn, so a change there alone is none.
+    const bool changed = size.columns != rendered_.columns ||
+                         std::min(size.rows, kScreenRows) != std::min(rendered_.rows, kScreenRows);
+    size_ = size;
+    terminal_ = Terminal(size.columns, size.rows);
+    if (invalidate || !changed) renderer_.Invalidate();
+  }
+
+  // Ctrl-Z and a resume, or the end: the screen as it stands, then Finish;
+  // back from the stop the terminal holds whatever the shell wrote.
+  [[clang::no_sanitize("coverage")]] void Stop() {
+    Render();
+    terminal_.Apply(renderer_.Finish(model_, size_));
+    Require(terminal_.FullRegion(), "Finish must leave the whole screen as scroll region");
+    Require(terminal_.Pen() == Attribute{}, "Finish must leave the default colours");
+    Require(terminal_.Shape() == 0, "Finish must leave the terminal's default cursor shape");
+    Require(terminal_.Column() == 1, "Finish must leave the cursor at the start of a row");
+    // The row below the lowest one with something visible, or the cursor's
+    // row if that is lower; a line feed when it lies below the terminal.
+    int fresh = 1;
+    for (int row = kScreenRows; row >= 1 && fresh == 1; --row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = model_.At(column, row);
+        if (!IsBlank(cell.code) || cell.attribute.background != kDefaultColour) {
+          fresh = row + 1;
+          break;
+        }
+      }
+    }
+    fresh = std::max(fresh, model_.ScreenRow());
+    Require(terminal_.Row() == std::min(fresh, size_.rows),
+            "Finish left the cursor on the wrong row");
+    for (int column = 1; column <= size_.columns; ++column) {
+      Require(BlankOnTerminal(terminal_.At(column, terminal_.Row())),
+              "Finish must leave the cursor on a blank row");
+    }
+    Resize(size_);
+  }
+
+ private:
+  [[clang::no_sanitize("coverage")]] void CheckShown() const {
+    for (int row = 1; row <= size_.rows; ++row) {
+      for (int column = 1; column <= size_.columns; ++column) {
+        const Cell& shown = terminal_.At(column, row);
+        if (row > kScreenRows || column > kScreenColumns) {
+          Require(BlankOnTerminal(shown), "the renderer drew outside the 80x25 screen");
+          continue;
+        }
+        const Cell& expected = model_.At(column, row);
+        if (!LookAlike(shown, expected)) {
+          Fail("the terminal of " + std::to_string(size_.columns) + "x" +
+               std::to_string(size_.rows) + " shows the cell " + std::to_string(column) + "," +
+               std::to_string(row) + " as " + std::to_string(shown.code) + "/" +
+               std::to_string(shown.attribute.foreground) + "/" +
+               std::to_string(shown.attribute.background) + ", the model has " +
+               std::to_string(expected.code) + "/" + std::to_string(expected.attribute.foreground) +
+               "/" + std::to_string(expected.attribute.background));
+        }
+      }
+    }
+    const int column = std::min(model_.ScreenColumn(), size_.columns);
+    const int row = std::min(model_.ScreenRow(), size_.rows);
+    Require(terminal_.Column() == column && terminal_.Row() == row,
+            "the terminal's cursor is not where the model has it");
+    Require(!terminal_.PendingWrap(), "the terminal's cursor is left waiting to wrap");
+    if (model_.CursorShapeSet()) {
+      const console::CursorShape shape = model_.GetCursorShape();
+      const int lines = shape.end - shape.start + 1;
+      Require(terminal_.Shape() == (lines >= 4 ? 2 : 4),
+              "the terminal shows the wrong cursor shape");
+    } else {
+      Require(terminal_.Shape() == -1, "a cursor shape was sent that the model never set");
+    }
+  }
+
+  TerminalSize size_;
+  TerminalSize rendered_{0, 0};  // the size of the last render
+  ScreenModel model_;
+  ScreenRenderer renderer_;
+  Terminal terminal_;
+};
+
+TerminalSize AnySize(FuzzedDataProvider& provider) {
+  const int columns = provider.ConsumeBool() ? 80 : provider.ConsumeIntegralInRange(1, 120);
+  const int rows = provider.ConsumeBool() ? 25 : provider.ConsumeIntegralInRange(1, 40);
+  return TerminalSize{columns, rows};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider provider(data, size);
+  Session session(AnySize(provider));
+  ScreenModel& model = session.Model();
+
+  for (int step = 0; step < 200 && provider.remaining_bytes() > 0; ++step) {
+    switch (provider.ConsumeIntegralInRange(0, 11)) {
+      case 0: {
+        const int left = provider.ConsumeIntegralInRange(0, 81);
+        const int top = provider.ConsumeIntegralInRange(0, 26);
+        const int right = provider.ConsumeBool() ? 80 : provider.ConsumeIntegralInRange(0, 81);
+        const int bottom = provider.ConsumeIntegralInRange(0, 26);
+        model.SetWindow(provider.ConsumeBool() ? 1 : left, top, right, bottom);
+        break;
+      }
+      case 1: {
+        const int column = provider.ConsumeIntegralInRange(0, 81);
+        model.MoveCursor(column, provider.ConsumeIntegralInRange(0, 26));
+        break;
+      }
+      case 2:
+        model.SetForeground(provider.ConsumeIntegral<std::uint8_t>());
+        break;
+      case 3:
+        model.SetBackground(provider.ConsumeIntegral<std::uint8_t>());
+        break;
+      case 4:
+      case 5:
+        model.Write(
+            provider.ConsumeBytesAsString(provider.ConsumeIntegralInRange<std::size_t>(0, 100)));
+        break;
+      case 6: {
+        const auto start = provider.ConsumeIntegral<std::uint8_t>();
+        model.SetCursorShape(start, provider.ConsumeIntegral<std::uint8_t>());
+        break;
+      }
+      case 7:
+        model.Clear();
+        break;
+      case 8:
+      case 9:
+        session.Render();
+        break;
+      case 10: {
+        const TerminalSize newSize = AnySize(provider);
+        session.Resize(newSize, provider.ConsumeBool());
+        break;
+      }
+      default:
+        session.Stop();
+        break;
+    }
+  }
+  session.Render();
+  session.Stop();
+  return 0;
+}

@@ -292,14 +292,7 @@ class TerminalDevice final : public Device {
 
   // Ctrl-Z: the terminal as it was found while the program is stopped.
   void Suspend() {
-    if (model_ != nullptr) {
-      out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
-      out_ += renderer_.Finish(*model_, size_);
-    } else {
-      out_ += kExitSequence;
-    }
-    SendPending();
-    if (raw_) tcsetattr(fd_, TCSADRAIN, &saved_);
+    LeaveTerminal(true);
     std::signal(SIGTSTP, SIG_DFL);
     std::raise(SIGTSTP);
     // Running again.
@@ -328,16 +321,27 @@ class TerminalDevice final : public Device {
   void Restore() {
     if (restored_) return;
     restored_ = true;
+    LeaveTerminal(false);
+    fatalRestore.fd = -1;
+  }
+
+  // Sends what is pending and the bytes that leave the terminal as it was
+  // found, and puts its settings back. On the way out a terminal that cannot
+  // be written to any more is no reason to stop; while suspending it is.
+  void LeaveTerminal(bool endIfGone) {
     if (model_ != nullptr) {
       out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
       out_ += renderer_.Finish(*model_, size_);
     } else {
       out_ += kExitSequence;
     }
-    WriteAll(fd_, out_);
-    out_.clear();
+    if (endIfGone) {
+      SendPending();
+    } else {
+      WriteAll(fd_, out_);
+      out_.clear();
+    }
     if (raw_) tcsetattr(fd_, TCSADRAIN, &saved_);
-    fatalRestore.fd = -1;
   }
 
   // The terminal went away (hang-up, end of input): nothing can be shown or

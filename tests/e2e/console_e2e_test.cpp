@@ -11,13 +11,6 @@ namespace e2e {
 namespace {
 
 const std::string kProbe = CONSOLE_PROBE_PATH;
-constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
-
-std::string Rule() {
-  std::string rule;
-  for (int i = 0; i < 79; ++i) rule += "\u2550";
-  return rule;
-}
 
 class ConsoleScreenTest : public ::testing::Test {
  protected:
@@ -32,7 +25,7 @@ class ConsoleScreenTest : public ::testing::Test {
   void ExpectBannerAndLastRowIntact() {
     EXPECT_EQ(probe.RowText(1), "PROBE banner row 1");
     EXPECT_EQ(probe.RowText(4), "banner row 4");
-    EXPECT_EQ(probe.RowText(5), Rule());
+    EXPECT_EQ(probe.RowText(5), DoubleRule());
     EXPECT_EQ(probe.RowText(25), "");
   }
   void ExpectCleanExit(const ExitStatus& expected) {
@@ -111,7 +104,7 @@ TEST_F(ConsoleScreenTest, AResizeRedrawsFromTheModel) {
   ASSERT_TRUE(probe.SendKeys("small\r"));
   ASSERT_TRUE(probe.WaitForText("[4] small")) << probe.ScreenDump();
   EXPECT_EQ(probe.RowText(1), "PROBE banner row 1");
-  EXPECT_EQ(probe.RowText(5), Rule().substr(0, 40 * 3)) << "what fits, and no more";
+  EXPECT_EQ(probe.RowText(5), DoubleRule().substr(0, 40 * 3)) << "what fits, and no more";
   probe.Resize(80, 25);
   prompts = 5;
   Line("big");
@@ -153,8 +146,8 @@ TEST(ConsolePlainTextTest, WithoutATerminalEachRowIsALineOfText) {
   const ProcessResult result = RunWithoutTerminal(kProbe, {}, "hello\nbell\n\x1b[Aend\n");
   EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
   EXPECT_EQ(result.standardOutput,
-            "PROBE banner row 1\r\nbanner row 2\r\nbanner row 3\r\nbanner row 4\r\n" + Rule() +
-                "\r\n[1] hello\r\necho: hello\r\n[2] bell\r\n\a[3] end\r\nlast row");
+            "PROBE banner row 1\r\nbanner row 2\r\nbanner row 3\r\nbanner row 4\r\n" +
+                DoubleRule() + "\r\n[1] hello\r\necho: hello\r\n[2] bell\r\n\a[3] end\r\nlast row");
   EXPECT_EQ(result.standardOutput.find('\x1b'), std::string::npos);
 }
 

@@ -9,7 +9,6 @@ namespace e2e {
 namespace {
 
 const std::string kEditor = EDITOR_PROBE_PATH;
-constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
 constexpr int kRow = 6;  // the window's first row
 
 class EditorTest : public ::testing::Test {

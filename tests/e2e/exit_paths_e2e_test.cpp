@@ -29,7 +29,6 @@ const std::string kPirellan = PIRELLAN_PATH;
 const std::string kSovandri = SOVANDRI_PATH;
 const std::string kEditorProbe = EDITOR_PROBE_PATH;
 
-constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
 const std::vector<std::string> kExitSequences = {"\x1b[0m", "\x1b[?25h", "\x1b[0 q"};
 
 const std::string kFromBasePrompt = "FROM BASE (RETURN=10)? ";
@@ -46,21 +45,6 @@ const std::string kClosingRow =
     R"( DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d)"
     R"(   ELAPSED: \d\d:\d\d:\d\d\.\d\d)";
 const std::string kOverflowLine = "VALUE OVERFLOWS 2147483647 (DECIMAL)";
-
-// Bytes with the control characters spelt out, for failure messages.
-std::string Visible(std::string_view bytes) {
-  std::string text;
-  for (char byte : bytes) {
-    if (byte == '\x1b') {
-      text += "<ESC>";
-    } else if (static_cast<unsigned char>(byte) < 32) {
-      text += "<" + std::to_string(static_cast<unsigned char>(byte)) + ">";
-    } else {
-      text += byte;
-    }
-  }
-  return text;
-}
 
 std::string_view Tail(std::string_view bytes, std::size_t count) {
   return bytes.substr(bytes.size() - std::min(count, bytes.size()));

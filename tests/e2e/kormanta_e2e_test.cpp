@@ -12,16 +12,9 @@ namespace e2e {
 namespace {
 
 const std::string kKormanta = KORMANTA_PATH;
-constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
 const std::string kTitle = "KORMANTA, Ver 2.6, by the Radix Suite developers, Sat 1-Aug-98";
 const std::regex kClosingRow(
     R"( DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d   ELAPSED: \d\d:\d\d:\d\d\.\d\d)");
-
-std::string Rule() {
-  std::string rule;
-  for (int i = 0; i < 79; ++i) rule += "\u2550";
-  return rule;
-}
 
 class KormantaTest : public ::testing::Test {
  protected:
@@ -57,7 +50,7 @@ class KormantaTest : public ::testing::Test {
 TEST_F(KormantaTest, TheTracedConversionRowByRow) {
   Start();
   EXPECT_EQ(program->RowText(1), kTitle);
-  EXPECT_EQ(program->RowText(5), Rule());
+  EXPECT_EQ(program->RowText(5), DoubleRule());
   EXPECT_EQ(program->CellAt(1, 1).foreground, 14);
   EXPECT_EQ(program->CellAt(1, 1).background, 0);
   Answer("16\r", "TO BASE   (RETURN=10)? ", 8);
@@ -130,7 +123,7 @@ TEST_F(KormantaTest, OnlyTheWindowScrolls) {
     Answer("\r", "FROM BASE (RETURN=10)? ", row(7));
   }
   EXPECT_EQ(program->RowText(1), kTitle);
-  EXPECT_EQ(program->RowText(5), Rule());
+  EXPECT_EQ(program->RowText(5), DoubleRule());
   EXPECT_EQ(program->RowText(25), "");
   EXPECT_EQ(program->RowText(24), "FROM BASE (RETURN=10)?");
   EXPECT_NE(program->RawOutput().find("\x1b[6;24r"), std::string::npos);

@@ -84,21 +84,6 @@ int CellCount(const std::string& text) {
   }));
 }
 
-// Bytes with the control characters spelt out, for failure messages.
-std::string Visible(std::string_view bytes) {
-  std::string text;
-  for (char byte : bytes) {
-    if (byte == '\x1b') {
-      text += "<ESC>";
-    } else if (static_cast<unsigned char>(byte) < 32) {
-      text += "<" + std::to_string(static_cast<unsigned char>(byte)) + ">";
-    } else {
-      text += byte;
-    }
-  }
-  return text;
-}
-
 bool IsOwnSequence(const std::string& sequence) {
   if (sequence.size() < 3 || sequence.compare(0, 2, "\x1b[") != 0) return false;
   if (sequence == "\x1b[?25h" || sequence == "\x1b[?25l") return true;

@@ -813,4 +813,24 @@ std::string WithoutEscapeSequences(std::string_view bytes) {
   return text;
 }
 
+std::string Visible(std::string_view bytes) {
+  std::string text;
+  for (char byte : bytes) {
+    if (byte == '\x1b') {
+      text += "<ESC>";
+    } else if (static_cast<unsigned char>(byte) < 32) {
+      text += "<" + std::to_string(static_cast<unsigned char>(byte)) + ">";
+    } else {
+      text += byte;
+    }
+  }
+  return text;
+}
+
+std::string DoubleRule(int length) {
+  std::string rule;
+  for (int i = 0; i < length; ++i) rule += "\u2550";
+  return rule;
+}
+
 }  // namespace e2e

@@ -28,6 +28,16 @@ namespace e2e {
 
 inline constexpr std::chrono::milliseconds kDefaultTimeout{5000};
 
+// What the programs send last on every way out: colours reset, a visible
+// cursor of the terminal's default shape.
+inline constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
+
+// Bytes with the control characters spelt out, for failure messages.
+std::string Visible(std::string_view bytes);
+
+// A rule of double horizontal lines (code page 437's 205), as UTF-8.
+std::string DoubleRule(int length = 79);
+
 // Colour numbers are those of the PC palette (0 black ... 7 light grey ...
 // 15 white), mapped back from the ANSI palette by swapping bits 0 and 2.
 inline constexpr int kDefaultColour = -1;   // the terminal's own default

@@ -6,6 +6,7 @@
 // which one it has.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ struct LocalTime {
   Date date;
   TimeOfDayValue time;
 };
+
+// Output is written in one piece at every flush; a long stream of text in
+// stream mode goes out whenever this much is pending.
+inline constexpr std::size_t kStreamFlushThreshold = 4096;
 
 // What lies behind the console.
 class Device {

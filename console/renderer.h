@@ -25,8 +25,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/capabilities.h"
 #include "console/screen_model.h"
 
 namespace console {
@@ -58,6 +60,14 @@ void AppendStreamText(std::string& out, std::string_view codes);
 
 class ScreenRenderer {
  public:
+  // What the terminal can do. Without background colour erase the renderer
+  // relies on no fill; without cursor shapes it sends no DECSCUSR.
+  void SetCapabilities(const TerminalCapabilities& capabilities) { capabilities_ = capabilities; }
+
+  // The sequence that gives the user's own cursor shape back at Finish, when
+  // a shape was shown.
+  void SetCursorRestore(std::string sequence) { cursorRestore_ = std::move(sequence); }
+
   // Forgets what the terminal shows: the next Render clears it and draws
   // every cell (after InitScreen, a resize, or a resume).
   void Invalidate() { valid_ = false; }
@@ -103,6 +113,8 @@ class ScreenRenderer {
   int regionBottom_ = 0;
   bool shapeSent_ = false;
   CursorShape shape_{};
+  TerminalCapabilities capabilities_{};
+  std::string cursorRestore_ = "\x1b[0 q";
 };
 
 }  // namespace console

@@ -1,0 +1,125 @@
+// Plain text on the standard streams, for a process without a controlling
+// terminal.
+#include "console/plain_device.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <utility>
+
+#include "console/key_decoder.h"
+#include "console/poll_timeout.h"
+#include "console/posix_io.h"
+#include "console/renderer.h"
+#include "console/terminal.h"
+#include "console/transcript.h"
+
+namespace console {
+
+namespace {
+
+using Clock = KeyDecoder::Clock;
+
+// Output goes to standard output as plain UTF-8 text, with no escape
+// sequence. In screen mode a row is written when the cursor leaves it, so
+// that what a full-screen program draws still reads as clean lines. Keys
+// come from standard input.
+class PlainDevice final : public Device {
+ public:
+  explicit PlainDevice(std::string programName)
+      : programName_(std::move(programName)),
+        decoder_(KeyDecoder::Options{.lineFeedIsEnter = true}) {
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
+  }
+  ~PlainDevice() override { Flush(); }
+
+  void Stream(std::string_view codes, const Attribute&) override {
+    AppendStreamText(out_, codes);
+    if (out_.size() >= kStreamFlushThreshold) SendPending();
+  }
+
+  void StartScreen(ScreenModel& model) override {
+    model_ = &model;
+    model.SetRecording(true, true);
+  }
+
+  void Flush() override {
+    TakeTranscript();
+    SendPending();
+  }
+
+  bool KeyWaiting() override {
+    ReadAvailable(0);
+    return decoder_.HasKey();
+  }
+
+  std::optional<Key> WaitKey() override {
+    for (;;) {
+      if (decoder_.HasKey()) return decoder_.PopKey();
+      if (endOfInput_) return std::nullopt;
+      Flush();
+      ReadAvailable(MillisecondsUntil(decoder_.Deadline()));
+    }
+  }
+
+  bool BreakRequested() override { return false; }
+  void DiscardKeys() override { decoder_.Clear(); }
+  LocalTime Now() override { return LocalClock(); }
+
+  [[noreturn]] void Exit(int code) override {
+    TakeTranscript();
+    if (model_ != nullptr) transcript_.Finish(*model_, out_);
+    SendPending();
+    std::exit(code);
+  }
+
+ private:
+  void TakeTranscript() {
+    if (model_ != nullptr) transcript_.Take(*model_, out_);
+  }
+
+  void ReadAvailable(int timeout) {
+    if (!endOfInput_) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&input, 1, timeout);
+      if (ready > 0) {
+        char bytes[256];
+        const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count > 0) {
+          decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now());
+        } else if (count == 0 || errno != EINTR) {
+          endOfInput_ = true;
+        }
+      } else if (ready < 0 && errno != EINTR) {
+        endOfInput_ = true;
+      }
+    }
+    const auto deadline = decoder_.Deadline();
+    if (deadline && (endOfInput_ || Clock::now() >= *deadline)) {
+      decoder_.Expire(endOfInput_ ? Clock::time_point::max() : Clock::now());
+    }
+  }
+
+  void SendPending() {
+    WriteStandardOutput(out_, programName_);
+    out_.clear();
+  }
+
+  std::string programName_;
+  KeyDecoder decoder_;
+  ScreenModel* model_ = nullptr;
+  Transcript transcript_;
+  std::string out_;
+  bool endOfInput_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> MakePlainDevice(std::string programName) {
+  return std::make_unique<PlainDevice>(std::move(programName));
+}
+
+}  // namespace console

@@ -1,0 +1,100 @@
+// Signal handlers that only record, and the restore for fatal signals.
+#include "console/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace console::signals {
+
+namespace {
+
+int wakePipe[2] = {-1, -1};
+
+constexpr char kFatalStreamBytes[] = "\x1b[0m\x1b[?25h\x1b[0 q\r\n";
+constexpr char kFatalScreenBytes[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
+
+void RestoreOnFatalSignal(int signal) {
+  if (fatalRestore.fd >= 0) {
+    const bool screen = fatalRestore.screenMode != 0;
+    const char* bytes = screen ? kFatalScreenBytes : kFatalStreamBytes;
+    const std::size_t length = screen ? sizeof kFatalScreenBytes - 1 : sizeof kFatalStreamBytes - 1;
+    [[maybe_unused]] const ssize_t ignored = write(fatalRestore.fd, bytes, length);
+    if (fatalRestore.restoreSettings) tcsetattr(fatalRestore.fd, TCSANOW, &fatalRestore.settings);
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+constexpr int kRecordedSignals[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+volatile std::sig_atomic_t anySignal = 0;
+volatile std::sig_atomic_t gotInterrupt = 0;
+volatile std::sig_atomic_t gotStop = 0;
+volatile std::sig_atomic_t gotContinue = 0;
+volatile std::sig_atomic_t gotResize = 0;
+volatile std::sig_atomic_t gotEnd = 0;
+FatalRestore fatalRestore;
+
+void Record(int signal) {
+  const int savedErrno = errno;
+  switch (signal) {
+    case SIGINT:
+      gotInterrupt = 1;
+      break;
+    case SIGTSTP:
+      gotStop = 1;
+      break;
+    case SIGCONT:
+      gotContinue = 1;
+      break;
+    case SIGWINCH:
+      gotResize = 1;
+      break;
+    default:
+      gotEnd = signal;
+      break;
+  }
+  anySignal = 1;
+  if (wakePipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+bool Take(volatile std::sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
+int WakeDescriptor() { return wakePipe[0]; }
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signal, &action, nullptr);
+}
+
+void InstallHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+  }
+  for (int signal : kRecordedSignals) SetHandler(signal, Record);
+  for (int signal : kFatalSignals) SetHandler(signal, RestoreOnFatalSignal);
+}
+
+}  // namespace console::signals

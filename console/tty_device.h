@@ -1,0 +1,18 @@
+// The console on the controlling terminal: raw keys, stream mode before the
+// screen is set up, the diffing renderer after it, and the signals that the
+// terminal brings (break, suspend, resize, hang-up).
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+
+#include "console/console.h"
+
+namespace console {
+
+// The device for the terminal open on fd, whose settings at start were
+// these. It takes fd over and closes it at the end.
+std::unique_ptr<Device> MakeTerminalDevice(int fd, const termios& settings);
+
+}  // namespace console

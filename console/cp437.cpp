@@ -141,6 +141,12 @@ std::optional<std::uint8_t> Cp437FromCodePoint(char32_t codePoint) {
   return found->code;
 }
 
+std::optional<std::uint8_t> Cp437FromInput(char32_t codePoint) {
+  const std::optional<std::uint8_t> code = Cp437FromCodePoint(codePoint);
+  if (codePoint >= 0x80 && code && *code < 32) return std::nullopt;
+  return code;
+}
+
 Utf8Char DecodeUtf8Char(std::string_view bytes) {
   const auto first = static_cast<unsigned char>(bytes[0]);
   if (first < 0x80) return Utf8Char{Utf8Char::Status::kValid, 1, first};
@@ -169,7 +175,7 @@ std::string Utf8ToCp437(std::string_view utf8) {
     const Utf8Char character = DecodeUtf8Char(utf8);
     std::uint8_t code = kPlaceholder;
     if (character.status == Utf8Char::Status::kValid) {
-      code = Cp437FromCodePoint(character.codePoint).value_or(kPlaceholder);
+      code = Cp437FromInput(character.codePoint).value_or(kPlaceholder);
     }
     codes += static_cast<char>(code);
     utf8.remove_prefix(character.length);

@@ -11,8 +11,9 @@
 
 namespace console {
 
-// The code that stands for a character the code page lacks, or for a byte
-// that is not valid UTF-8: one visible character where the user gave one.
+// The code that stands for a character the code page lacks, a character whose
+// code would be below 32, or a byte that is not valid UTF-8: one visible
+// character where the user gave one.
 inline constexpr std::uint8_t kPlaceholder = 254;  // the small square, U+25A0
 
 // The UTF-8 glyph of a code, for all 256 codes: 1 is U+263A, 27 is U+2190,
@@ -24,6 +25,13 @@ std::string_view Cp437Glyph(std::uint8_t code);
 // 127 are their own codes; the glyphs of the codes 1 to 31 and 127 (U+263A,
 // U+2190, U+2302, ...) and every glyph of 128 to 255 map to their code.
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t codePoint);
+
+// The code of a character typed or passed by the user: as Cp437FromCodePoint,
+// except that the glyphs of the codes 1 to 31 (U+263A, U+25D8, U+266A,
+// U+2190, ...) have none. Codes below 32 come only from real control bytes
+// (the characters 0 to 31 themselves), so that a character the user gave
+// never acts as a control once it is written.
+std::optional<std::uint8_t> Cp437FromInput(char32_t codePoint);
 
 // One UTF-8 character read from the front of some bytes. Strict: overlong
 // forms, surrogates and values above U+10FFFF are invalid. An invalid
@@ -41,8 +49,9 @@ struct Utf8Char {
 };
 Utf8Char DecodeUtf8Char(std::string_view bytes);  // bytes must not be empty
 
-// Decodes UTF-8 text into codes. Each character the code page lacks, and each
-// invalid or incomplete byte sequence, becomes one kPlaceholder.
+// Decodes UTF-8 text that the user gave into codes, as Cp437FromInput reads
+// each character. Each character without a code, and each invalid or
+// incomplete byte sequence, becomes one kPlaceholder.
 std::string Utf8ToCp437(std::string_view utf8);
 
 // Encodes codes as their glyphs, every code included (no control characters).

@@ -14,6 +14,9 @@ constexpr unsigned char kEsc = 27;
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kLineFeed = 10;
 
+// ESC [ M and the three bytes of an X10 mouse report: button, column, row.
+constexpr std::size_t kX10MouseLength = 6;
+
 constexpr std::uint8_t FunctionKey(int number) {
   return static_cast<std::uint8_t>(scan::kF1 + number - 1);
 }
@@ -116,6 +119,13 @@ bool KeyDecoder::Step(unsigned char byte, Clock::time_point now) {
         state_ = State::kLinuxFunction;
         return true;
       }
+      if (pending_.size() == 2 && byte == 'M') {
+        // An X10 mouse report, left on by an earlier program: three bytes
+        // of any value follow, which belong to it.
+        Hold(byte);
+        state_ = State::kX10Mouse;
+        return true;
+      }
       if (IsParameterOrIntermediate(byte)) {
         Hold(byte);
         return true;
@@ -126,6 +136,14 @@ bool KeyDecoder::Step(unsigned char byte, Clock::time_point now) {
         return true;
       }
       break;
+
+    case State::kX10Mouse:
+      Hold(byte);
+      if (pending_.size() == kX10MouseLength) {
+        EmitUnknown();
+        Reset();
+      }
+      return true;
 
     case State::kLinuxFunction:
       if (IsPrintable(byte)) {
@@ -172,8 +190,10 @@ bool KeyDecoder::StartUnit(unsigned char byte, Clock::time_point now) {
     pendingSince_ = now;
     return StepUtf8(byte);
   }
-  if (byte == kLineFeed && options_.lineFeedIsEnter) {
-    if (!afterCarriageReturn) Emit(Char(kCarriageReturn));
+  if (byte == kLineFeed) {
+    if (!(afterCarriageReturn && options_.joinCarriageReturnLineFeed)) {
+      Emit(Char(kCarriageReturn));
+    }
     return true;
   }
   DecodeSingleByte(byte);
@@ -208,11 +228,13 @@ bool KeyDecoder::StepUtf8(unsigned char byte) {
     case Utf8Char::Status::kIncomplete:
       return true;
     case Utf8Char::Status::kValid: {
-      const std::optional<std::uint8_t> code = Cp437FromCodePoint(character.codePoint);
+      const std::optional<std::uint8_t> code = Cp437FromInput(character.codePoint);
       if (prefix == 0 && code) {
         Emit(Char(*code));
       } else {
-        EmitUnknown();  // a character the code page lacks, or one typed with Alt
+        // A character without a code (one the code page lacks, or the glyph
+        // of a control code), or one typed with Alt.
+        EmitUnknown();
       }
       Reset();
       return true;

@@ -32,8 +32,9 @@ inline constexpr std::uint8_t kInsert = 82;
 inline constexpr std::uint8_t kDelete = 83;
 inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
-// Any other escape sequence, a key with Alt, or a character the code page
-// lacks: a scan code that no program acts on, so that it is refused.
+// Any other escape sequence (an X10 mouse report among them), a key with Alt,
+// or a character without a code: a scan code that no program acts on, so
+// that it is refused.
 inline constexpr std::uint8_t kUnknown = 255;
 }  // namespace scan
 
@@ -59,10 +60,12 @@ class KeyDecoder {
   static constexpr std::chrono::milliseconds kEscTimeout{50};
 
   struct Options {
-    // Input from a file or pipe ends its lines with 10 (or 13 10): then 10 is
-    // Enter and a 10 right after a 13 is dropped. A terminal in raw mode sends
-    // 13 for Enter, and 10 is the key Ctrl-J.
-    bool lineFeedIsEnter = false;
+    // 10 is always Enter: a terminal in raw mode sends 13 for Enter and 10
+    // for Ctrl-J, and an Enter typed ahead, while the terminal was still
+    // cooked, arrives as 10. Input from a file or pipe ends its lines with 10
+    // or with 13 10: there a 10 right after a 13 ends the same line, and is
+    // dropped.
+    bool joinCarriageReturnLineFeed = false;
   };
 
   KeyDecoder() = default;
@@ -93,6 +96,7 @@ class KeyDecoder {
     kEscape,         // ESC
     kCsi,            // ESC [ and parameter or intermediate bytes
     kLinuxFunction,  // ESC [ [, the linux console's F1 to F5
+    kX10Mouse,       // ESC [ M and fewer than the three bytes of the report
     kSs3,            // ESC O and digits or ';'
     kUtf8,           // the first bytes of a UTF-8 character
     kAltUtf8,        // ESC and the first bytes of a UTF-8 character

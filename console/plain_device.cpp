@@ -31,7 +31,7 @@ class PlainDevice final : public Device {
  public:
   explicit PlainDevice(std::string programName)
       : programName_(std::move(programName)),
-        decoder_(KeyDecoder::Options{.lineFeedIsEnter = true}) {
+        decoder_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true}) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
   }
   ~PlainDevice() override { Flush(); }

@@ -1,26 +1,59 @@
 // Plain lines of text from the screen model.
 #include "console/transcript.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/cp437.h"
 
 namespace console {
 
+namespace {
+
+std::string WithoutTrailingBlanks(std::string codes) {
+  codes.erase(codes.find_last_not_of(' ') + 1);
+  return codes;
+}
+
+}  // namespace
+
 void Transcript::Take(ScreenModel& model, std::string& out) {
   for (const ScreenEvent& event : model.TakeEvents()) {
     if (event.kind == ScreenEvent::Kind::kRowLeft) {
-      out += Cp437ToUtf8(event.row);
+      WriteRow(event.row, out);
       out += kLineEnd;
+      written_.clear();
     } else if (event.kind == ScreenEvent::Kind::kBell) {
       out += '\a';
     }
   }
+  // The cursor's row as far as it holds text, and at least up to the cursor,
+  // so that the blank after a question mark is seen too.
+  const std::string row = model.RowCodes(model.ScreenRow());
+  const std::size_t upToCursor = static_cast<std::size_t>(model.ScreenColumn() - 1);
+  const std::size_t length = std::max(WithoutTrailingBlanks(row).size(), upToCursor);
+  WriteRow(std::string_view(row).substr(0, length), out);
 }
 
 void Transcript::Finish(const ScreenModel& model, std::string& out) {
-  std::string row = model.RowCodes(model.ScreenRow());
-  row.erase(row.find_last_not_of(' ') + 1);
-  out += Cp437ToUtf8(row);
+  WriteRow(WithoutTrailingBlanks(model.RowCodes(model.ScreenRow())), out);
+}
+
+void Transcript::WriteRow(std::string_view codes, std::string& out) {
+  // Codes shorter than what was written agree with it when the rest of it
+  // is blanks: a row's trailing blanks are cut.
+  const std::string_view written = written_;
+  const std::size_t common = std::min(codes.size(), written.size());
+  const bool agrees = codes.substr(0, common) == written.substr(0, common) &&
+                      written.find_first_not_of(' ', common) == std::string_view::npos;
+  if (!agrees) {
+    out += kLineEnd;
+    written_.clear();
+  }
+  if (codes.size() > written_.size()) {
+    out += Cp437ToUtf8(codes.substr(written_.size()));
+    written_ = codes;
+  }
 }
 
 }  // namespace console

@@ -285,8 +285,9 @@ const std::vector<ErrorCase> kErrorCases = {
     {"SovandriHexadecimalDigit", &kSovandri, "12a", BadDigitLine(kSovandri, "A")},
     {"TalveskoLetterBeyondF", &kTalvesko, "fg", BadDigitLine(kTalvesko, "G")},
     {"TalveskoAccentedLetterStaysAsIs", &kTalvesko, "1\u00e9", BadDigitLine(kTalvesko, "\u00e9")},
-    // U+2190 is code page 437 code 27, the code of ESC: shown as its glyph.
-    {"TalveskoArrowBeforeClearScreen", &kTalvesko, "\u2190[2J", BadDigitLine(kTalvesko, "\u2190")},
+    // U+2190 is the glyph of code page 437 code 27, the code of ESC: a
+    // character passed never has a code below 32, so it is the placeholder.
+    {"TalveskoArrowBeforeClearScreen", &kTalvesko, "\u2190[2J", BadDigitLine(kTalvesko, "\u25A0")},
     // ESC splits the argument: what follows it is the argument.
     {"TalveskoEscapeClearScreen", &kTalvesko, "\x1b[2J", BadDigitLine(kTalvesko, "[")},
     {"SovandriEscapeTitleSequence", &kSovandri, "\x1b]0;x\a", BadDigitLine(kSovandri, "]")},
@@ -434,7 +435,7 @@ const std::vector<PlainCase> kPlainCases = {
     {"TalveskoArrowGlyph",
      &kTalvesko,
      {"\u2190[2J"},
-     Lines(kTalvesko, BadDigitLine(kTalvesko, "\u2190")) + "\a"},
+     Lines(kTalvesko, BadDigitLine(kTalvesko, "\u25A0")) + "\a"},
     {"PirellanInvalidUtf8",
      &kPirellan,
      {"\xff"},

@@ -24,8 +24,9 @@ TEST(ArgumentsTest, SplitsAtRunsOfBlanksAndControlCharacters) {
 
 TEST(ArgumentsTest, ConsoleArgumentsAreCodePage437) {
   using Words = std::vector<std::string>;
-  // U+2190 is the glyph of code 27: it stays a character of the argument.
-  EXPECT_EQ(Split({"\xe2\x86\x90[2J"}, true), Words{"\x1b[2J"});
+  // U+2190 is the glyph of code 27: a passed character never has a code
+  // below 32, so it shows as the square.
+  EXPECT_EQ(Split({"\xe2\x86\x90[2J"}, true), Words{"\xfe[2J"});
   EXPECT_EQ(Split({"caf\xc3\xa9"}, true), Words{"caf\x82"});
   EXPECT_EQ(Split({"a\xe2\x82\xac"
                    "b",

@@ -57,6 +57,14 @@ TEST(Cp437Test, CodePointsOutsideTheCodePage) {
   EXPECT_EQ(Cp437FromCodePoint(0x7F), 127);
   EXPECT_EQ(Cp437FromCodePoint(0x00A0), 255);
   EXPECT_EQ(Cp437FromCodePoint(0x2302), 127);
+  EXPECT_EQ(Cp437FromCodePoint(0x266A), 13);
+  // As input, only the control bytes themselves have codes below 32.
+  EXPECT_EQ(Cp437FromInput(0x0D), 13);
+  EXPECT_EQ(Cp437FromInput(0x266A), std::nullopt);
+  EXPECT_EQ(Cp437FromInput(0x263A), std::nullopt);
+  EXPECT_EQ(Cp437FromInput(0x2302), 127);
+  EXPECT_EQ(Cp437FromInput(0x25A0), 254);
+  EXPECT_EQ(Cp437FromInput(0x20AC), std::nullopt);
   for (const char32_t missing : {0x80u, 0x9Fu, 0xC0u, 0x20ACu, 0xFFFDu, 0x1F600u, 0x110000u}) {
     EXPECT_EQ(Cp437FromCodePoint(missing), std::nullopt)
         << std::hex << static_cast<std::uint32_t>(missing);
@@ -72,7 +80,13 @@ TEST(Cp437Test, Utf8ToCp437) {
       {"abc 123", "abc 123"},
       {"\t\x01", Codes({9, 1})},  // control characters stay their codes
       {"\u00E9t\u00E9", Codes({130, 't', 130})},
-      {"\u263A\u2190\u2302\u2550\u00A0", Codes({1, 27, 127, 205, 255})},
+      {"\u2302\u2550\u00A0", Codes({127, 205, 255})},
+      // The glyphs of control codes: a passed character never has a code
+      // below 32.
+      {"\u263A\u2190\u25D8\u266A", kPh + kPh + kPh + kPh},
+      {"1\u25D9"
+       "2",
+       "1" + kPh + "2"},
       // Characters the code page lacks.
       {"\u20AC", kPh},
       {"\u0080", kPh},
@@ -110,8 +124,11 @@ TEST(Cp437Test, Cp437ToUtf8DrawsEveryCode) {
             "a \u266A\u2550");
   std::string all;
   for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  // Read back as input: code 0 shows as a blank, and the glyphs of the
+  // codes 1 to 31 are no input codes.
   std::string back = all;
   back[0] = ' ';
+  for (int code = 1; code < 32; ++code) back[static_cast<std::size_t>(code)] = kPh[0];
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), back);
 }
 

@@ -1,5 +1,6 @@
 // Tests of the key decoder: the key table, sequences split across reads, the
-// lone Esc timeout, unknown and broken sequences, UTF-8 keys and line ends.
+// lone Esc timeout, unknown and broken sequences, mouse reports, UTF-8 keys
+// (none of them a control) and line ends.
 #include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/cp437.h"
 
 namespace console {
 
@@ -78,6 +81,10 @@ const Case kSequenceCases[] = {
     {"\x1b[21~", Extended(68)},
     {"\x1b[23~", Extended(133)},
     {"\x1b[24~", Extended(134)},
+    // X10 mouse reports: ESC [ M and three bytes of any value.
+    {"\x1b[M !!", kUnknown},
+    {"\x1b[M#\xff\x80", kUnknown},
+    {"\x1b[M\x1b[A", kUnknown},
 };
 // clang-format on
 
@@ -90,7 +97,7 @@ const Case kByteCases[] = {
     {"\x7f", Char(8)},
     {"\x08", Char(8)},
     {"\r", kEnter},
-    {"\n", Char(10)},
+    {"\n", kEnter},  // Ctrl-J, or an Enter typed ahead
     {"\t", Char(9)},
     {"\x01", Char(1)},
     {"\x1a", Char(26)},
@@ -100,7 +107,6 @@ const Case kByteCases[] = {
     {"\u00E9", Char(130)},
     {"\u2550", Char(205)},
     {"\u00A0", Char(255)},
-    {"\u263A", Char(1)},  // the glyph of a control code types that code
     {"\u2302", Char(127)},
     {"\u20AC", kUnknown},      // the code page lacks it
     {"\U0001F600", kUnknown},  // a four-byte character it lacks
@@ -203,8 +209,10 @@ TEST(KeyDecoderTest, OtherSequencesAreConsumedWholeAsUnknown) {
       "\x1b[[Z",  // ESC [ [ with a letter the linux console does not send
       "\x1bx",    // Alt-x
       "\x1b ",
-      "\x1b\x7f",    // Alt-BackSpace
-      "\x1b\u00E9",  // Alt with a character of the code page
+      "\x1b\x7f",      // Alt-BackSpace
+      "\x1b\u00E9",    // Alt with a character of the code page
+      "\x1b[<0;3;4M",  // the SGR and urxvt mouse reports
+      "\x1b[32;3;4M",
   };
   for (const std::string_view bytes : complete) {
     // The key after it is neither swallowed nor joined to the sequence.
@@ -212,7 +220,8 @@ TEST(KeyDecoderTest, OtherSequencesAreConsumedWholeAsUnknown) {
     EXPECT_EQ(Decode(then), (Keys{kUnknown, Char('z')})) << testing::PrintToString(then);
   }
   // Unfinished when the time is up.
-  for (const std::string_view bytes : {"\x1b[", "\x1bO", "\x1b[1;5", "\x1b[[", "\x1b\xE2\x95"}) {
+  for (const std::string_view bytes :
+       {"\x1b[", "\x1bO", "\x1b[1;5", "\x1b[[", "\x1b\xE2\x95", "\x1b[M", "\x1b[M !"}) {
     EXPECT_EQ(Decode(bytes), Keys{kUnknown}) << testing::PrintToString(std::string(bytes));
   }
 }
@@ -285,22 +294,38 @@ TEST(KeyDecoderTest, InvalidUtf8IsRefusedAndWhatFollowsIsKept) {
   }
 }
 
-TEST(KeyDecoderTest, LineFeedIsEnter) {
-  const KeyDecoder::Options options{.lineFeedIsEnter = true};
-  EXPECT_EQ(Decode("a\n", options), (Keys{Char('a'), kEnter}));
-  EXPECT_EQ(Decode("a\r\nb\r\n", options), (Keys{Char('a'), kEnter, Char('b'), kEnter}));
-  EXPECT_EQ(Decode("\n\n", options), (Keys{kEnter, kEnter}));
-  EXPECT_EQ(Decode("\r\r\n", options), (Keys{kEnter, kEnter}));
-  EXPECT_EQ(Decode("\r\n\n", options), (Keys{kEnter, kEnter}));
-  EXPECT_EQ(Decode("\n\r", options), (Keys{kEnter, kEnter}));
-  EXPECT_EQ(Decode("\rx\n", options), (Keys{kEnter, Char('x'), kEnter}));
+// The glyphs of the codes 1 to 31 never type those codes, so that a typed
+// character cannot act as Enter, Esc or BackSpace: they are refused as a
+// character the code page lacks is.
+TEST(KeyDecoderTest, GlyphsOfControlCodesAreRefused) {
+  for (int code = 1; code < 32; ++code) {
+    const std::string_view glyph = Cp437Glyph(static_cast<std::uint8_t>(code));
+    EXPECT_EQ(Decode(glyph), Keys{kUnknown}) << code;
+    EXPECT_EQ(Decode(std::string(1, static_cast<char>(code))).size(), 1u) << code;
+  }
+}
 
-  KeyDecoder decoder(options);  // "\r\n" split across reads is still one Enter
+TEST(KeyDecoderTest, LineEnds) {
+  // From a terminal every 10 is Enter: an Enter typed ahead while the
+  // terminal was cooked arrives as 10.
+  EXPECT_EQ(Decode("16\n\nff\n"),
+            (Keys{Char('1'), Char('6'), kEnter, kEnter, Char('f'), Char('f'), kEnter}));
+  EXPECT_EQ(Decode("\r\n"), (Keys{kEnter, kEnter})) << "Enter, then Ctrl-J";
+
+  // From a file or pipe, 13 10 ends one line.
+  const KeyDecoder::Options text{.joinCarriageReturnLineFeed = true};
+  EXPECT_EQ(Decode("a\n", text), (Keys{Char('a'), kEnter}));
+  EXPECT_EQ(Decode("a\r\nb\r\n", text), (Keys{Char('a'), kEnter, Char('b'), kEnter}));
+  EXPECT_EQ(Decode("\n\n", text), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\r\r\n", text), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\r\n\n", text), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\n\r", text), (Keys{kEnter, kEnter}));
+  EXPECT_EQ(Decode("\rx\n", text), (Keys{kEnter, Char('x'), kEnter}));
+
+  KeyDecoder decoder(text);  // "\r\n" split across reads is still one Enter
   decoder.Feed("\r", kStart);
   decoder.Feed("\n", kStart + 1ms);
   EXPECT_EQ(Drain(decoder), Keys{kEnter});
-
-  EXPECT_EQ(Decode("\r\n"), (Keys{kEnter, Char(10)})) << "a terminal's 10 is Ctrl-J";
 }
 
 TEST(KeyDecoderTest, ClearDropsKeysAndHeldBytes) {

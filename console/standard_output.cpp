@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console/arguments.h"
+#include "console/cp437.h"
 #include "console/posix_io.h"
 
 namespace console::standard_output {
@@ -45,6 +46,26 @@ void WriteLine(std::string_view bytes) {
 void WriteLine(std::int32_t number) {
   WriteText(number);
   WriteText("\r\n");
+}
+
+std::string EchoedText(std::string_view bytes) {
+  const auto isC1 = [](char32_t value) { return value >= 0x80 && value <= 0x9F; };
+  std::string echoed;
+  echoed.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const Utf8Char character = DecodeUtf8Char(bytes);
+    const std::string_view taken = bytes.substr(0, character.length);
+    if (character.status == Utf8Char::Status::kValid) {
+      echoed += isC1(character.codePoint) ? std::string_view("?") : taken;
+    } else {
+      // Bytes outside a valid sequence count one by one.
+      for (const char byte : taken) {
+        echoed += isC1(static_cast<unsigned char>(byte)) ? '?' : byte;
+      }
+    }
+    bytes.remove_prefix(character.length);
+  }
+  return echoed;
 }
 
 int ArgumentCount() { return static_cast<int>(arguments.size()); }

@@ -1,5 +1,6 @@
 // Console services on standard output, for a program that uses no screen:
-// bytes go out unchanged, a line ends with 13 and 10, and a failed write (a
+// bytes go out unchanged (text echoed from an argument without its C1
+// controls), a line ends with 13 and 10, and a failed write (a
 // full disk, a closed pipe) ends the program at once with one line on
 // standard error ("GELMAR: cannot write to standard output: No space left on
 // device") and exit code 1.
@@ -21,6 +22,12 @@ void WriteText(char) = delete;
 void WriteLine(std::string_view bytes = {});
 void WriteLine(std::int32_t number);
 void WriteLine(char) = delete;
+
+// Text echoed from an argument, as it is to be written: each C1 control
+// (U+0080 to U+009F in UTF-8, or a byte 0x80 to 0x9F that is not part of a
+// valid UTF-8 sequence) becomes one "?", so that no argument can act on a
+// terminal that honours C1 controls; every other byte stays as it is.
+std::string EchoedText(std::string_view bytes);
 
 // The command line split at runs of bytes up to 32, the pieces as bytes.
 int ArgumentCount();

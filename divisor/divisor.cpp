@@ -2,6 +2,7 @@
 // that the hexadecimal negation wraps on purpose and nothing can overflow.
 #include "divisor/divisor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/standard_output.h"
@@ -43,6 +44,27 @@ int HexadecimalDigit(char c) {
 
 bool BeginsWithSlash(std::string_view text) { return !text.empty() && text.front() == '/'; }
 
+// An integer argument as a Text: leading zeros of its digits, which do not
+// change its value, are dropped first, as many as it takes to fit, so that
+// no digit is pushed out of the bound. A text that still does not fit has
+// more significant digits than a 32-bit value, or a bad character, within
+// its first 255 characters; as it is read from the left, the cut text fails
+// at the same character.
+Text WithinTheBound(std::string_view argument) {
+  if (argument.size() <= Text::kCapacity) return argument;
+  std::size_t digits = 0;  // where the digits begin: after blanks, a sign and "$"
+  while (digits < argument.size() && argument[digits] == ' ') ++digits;
+  if (digits < argument.size() && (argument[digits] == '+' || argument[digits] == '-')) ++digits;
+  if (digits < argument.size() && argument[digits] == '$') ++digits;
+  std::size_t zeros = 0;
+  while (digits + zeros < argument.size() && argument[digits + zeros] == '0') ++zeros;
+  if (digits + zeros == argument.size() && zeros > 0) --zeros;  // the last digit stays
+  const std::size_t dropped = std::min(zeros, argument.size() - Text::kCapacity);
+  std::string kept(argument.substr(0, digits));
+  kept += argument.substr(digits + dropped);
+  return kept;
+}
+
 }  // namespace
 
 Text LowerCaseText(Text text) {
@@ -66,7 +88,7 @@ void ScanSwitches(bool& help, bool& batch) {
     } else {
       out::WriteLine();
       out::WriteText("Invalid switch ");
-      out::WriteLine(out::Argument(i));
+      out::WriteLine(out::EchoedText(out::Argument(i)));
       PrintUsage();
       SoundBell();
       out::EndProgram(0);
@@ -83,9 +105,9 @@ void TakeIntegerArguments(Text& firstText, Text& secondText) {
     if (BeginsWithSlash(argument)) continue;
     ++counted;
     if (counted == 1) {
-      firstText = argument;
+      firstText = WithinTheBound(argument);
     } else {
-      secondText = argument;
+      secondText = WithinTheBound(argument);
     }
   }
 }
@@ -128,7 +150,11 @@ bool ParseIntegerArgument(const Text& text, std::int32_t& value) {
   const IntegerReading reading = ReadIntegerText(text);
   if (reading.errorPosition != 0) {
     out::WriteLine(kValueError);
-    out::WriteLine(text);
+    out::WriteLine(out::EchoedText(text));
+    // Every character before the error position is a blank, a sign, "$" or
+    // a digit, one byte and one column each, and the offending character (a
+    // C1 control of two bytes among them) is the first one shown after
+    // them: so the caret stands under it however the echo shortened it.
     out::WriteText(std::string(reading.errorPosition - 1, ' '));
     out::WriteLine("^");
     return false;

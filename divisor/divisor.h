@@ -31,8 +31,9 @@ Text LowerCaseText(Text text);
 // usage lines and the bell, and ends the program with exit code 0.
 void ScanSwitches(bool& help, bool& batch);
 
-// The first and second argument that do not begin with "/", as typed (each
-// keeps its first 255 characters); empty when there are fewer.
+// The first and second argument that do not begin with "/", as typed; empty
+// when there are fewer. Each keeps its first 255 characters, after as many of
+// the leading zeros of its digits are dropped as it takes to fit.
 void TakeIntegerArguments(Text& firstText, Text& secondText);
 
 // How an integer text reads: its value, or the 1-based position of the
@@ -48,7 +49,8 @@ struct IntegerReading {
 IntegerReading ReadIntegerText(std::string_view text);
 
 // Reads the text as ReadIntegerText does. On an error writes "ERROR IN VALUE",
-// the text and a caret under the offending character, and returns false.
+// the text (its C1 controls as "?") and a caret under the offending
+// character, and returns false.
 bool ParseIntegerArgument(const Text& text, std::int32_t& value);
 
 // The divisor loop over truncating remainders; the sign of the result is

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "console/console.h"
@@ -92,7 +93,10 @@ void ConvertOnce(std::int16_t& sourceDefault, std::int16_t& targetDefault) {
 }  // namespace
 
 void ShowHelp(std::int16_t& argumentCount) {
-  argumentCount = static_cast<std::int16_t>(console::ArgumentCount());
+  // Held in 16 bits, but never wrapped: any count above the largest is
+  // still more than one argument.
+  argumentCount = static_cast<std::int16_t>(
+      std::min(console::ArgumentCount(), int{std::numeric_limits<std::int16_t>::max()}));
   if (argumentCount == 0) return;
   if (argumentCount == 1 && console::Argument(1) == "?") {
     WriteHelpText();

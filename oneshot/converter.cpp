@@ -1,6 +1,7 @@
 // The one-shot converter routines.
 #include "oneshot/converter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -28,6 +29,15 @@ int CheckedDigitValue(char c) {
 
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The digits as a Text: leading zeros, which do not change the value, are
+// dropped first, as many as it takes to fit, so that no digit is pushed out
+// of the bound. Digits that still do not fit are more significant digits
+// than any value in range has; their cut form overflows as they do.
+Text WithinTheBound(std::string_view digits) {
+  const std::size_t surplus = digits.size() > Text::kCapacity ? digits.size() - Text::kCapacity : 0;
+  return digits.substr(std::min(surplus, digits.find_first_not_of('0')));
+}
+
 }  // namespace
 
 void ShowTitle(Text title) {
@@ -36,17 +46,20 @@ void ShowTitle(Text title) {
 }
 
 void CheckDigits(std::int16_t base, Text& value) {
-  value = console::Argument(1);
+  // The whole argument is tested, also beyond the bound of a Text, so that a
+  // bad character cannot be cut off unseen.
+  std::string argument = console::Argument(1);
   std::size_t bad = 0;  // 1-based position of the leftmost bad character
-  for (std::size_t i = value.size(); i >= 1; --i) {
-    value[i - 1] = UpperCase(value[i - 1]);
-    const int digit = CheckedDigitValue(value[i - 1]);
+  for (std::size_t i = argument.size(); i >= 1; --i) {
+    argument[i - 1] = UpperCase(argument[i - 1]);
+    const int digit = CheckedDigitValue(argument[i - 1]);
     if (digit < 0 || digit >= base) bad = i;
   }
   if (bad != 0) {
-    Fail("ERROR IN VALUE: " + std::string(1, value[bad - 1]) + " NOT ACCEPTABLE IN BASE " +
+    Fail("ERROR IN VALUE: " + std::string(1, argument[bad - 1]) + " NOT ACCEPTABLE IN BASE " +
          std::to_string(base));
   }
+  value = WithinTheBound(argument);
 }
 
 std::int32_t ParseInBase(Text text, std::int16_t base) {

@@ -25,8 +25,10 @@ inline constexpr int kHighlightBackground = 15;
 // Writes the title and the credit after it, with no line end.
 void ShowTitle(Text title);
 
-// Sets value to the first argument, upper-cases it, and tests each character
-// against the base; the leftmost bad one is reported and ends the program.
+// Upper-cases the first argument and tests each of its characters against
+// the base; the leftmost bad one is reported and ends the program. Otherwise
+// sets value to it, with as many of its leading zeros dropped as it takes to
+// fit in a Text.
 void CheckDigits(std::int16_t base, Text& value);
 
 // The value of the digits; an overflow is reported and ends the program.

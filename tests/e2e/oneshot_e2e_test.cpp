@@ -176,12 +176,13 @@ const std::vector<Conversion> kConversions = {
      "7FFF FFFF"},
 };
 
-// Only the first 79 characters of an argument are tested, converted and shown.
+// A value longer than 79 characters loses as many leading zeros as it takes
+// to fit, and never a digit.
 const std::vector<Conversion> kCutArguments = {
-    {"PirellanOneBeyondTheCut", &kPirellan, Repeat('0', 79) + "1", Repeat('0', 79), "0"},
-    {"SovandriBadDigitBeyondTheCut", &kSovandri, Repeat('0', 79) + "x", Repeat('0', 79), "0"},
-    {"TalveskoLastKeptDigit", &kTalvesko, Repeat('0', 78) + "ff", Repeat('0', 78) + "F", "15"},
-    {"SovandriCutValue", &kSovandri, Repeat('0', 77) + "100", Repeat('0', 77) + "10", "A"},
+    {"PirellanOneBeyondTheBound", &kPirellan, Repeat('0', 79) + "1", Repeat('0', 78) + "1", "1"},
+    {"SovandriManyZeros", &kSovandri, Repeat('0', 100) + "255", Repeat('0', 76) + "255", "FF"},
+    {"TalveskoLastDigits", &kTalvesko, Repeat('0', 78) + "ff", Repeat('0', 77) + "FF", "255"},
+    {"SovandriWholeValue", &kSovandri, Repeat('0', 77) + "100", Repeat('0', 76) + "100", "64"},
 };
 
 class ResultLine : public ::testing::TestWithParam<Conversion> {};
@@ -284,6 +285,9 @@ const std::vector<ErrorCase> kErrorCases = {
     {"SovandriExponent", &kSovandri, "1e5", BadDigitLine(kSovandri, "E")},
     {"SovandriHexadecimalDigit", &kSovandri, "12a", BadDigitLine(kSovandri, "A")},
     {"TalveskoLetterBeyondF", &kTalvesko, "fg", BadDigitLine(kTalvesko, "G")},
+    // Beyond the bound of 79 characters a bad digit is still found.
+    {"SovandriBadDigitBeyondTheBound", &kSovandri, Repeat('0', 79) + "x",
+     BadDigitLine(kSovandri, "X")},
     {"TalveskoAccentedLetterStaysAsIs", &kTalvesko, "1\u00e9", BadDigitLine(kTalvesko, "\u00e9")},
     // U+2190 is the glyph of code page 437 code 27, the code of ESC: a
     // character passed never has a code below 32, so it is the placeholder.
@@ -421,10 +425,10 @@ const std::vector<PlainCase> kPlainCases = {
      &kSovandri,
      {"65536"},
      Lines(kSovandri, "65536 IN BASE 10 IS  1 0000  IN BASE 16")},
-    {"PirellanCut",
+    {"PirellanLong",
      &kPirellan,
      {Repeat('0', 79) + "1"},
-     Lines(kPirellan, Repeat('0', 79) + " IN BASE 2 IS  0  IN BASE 10")},
+     Lines(kPirellan, Repeat('0', 78) + "1 IN BASE 2 IS  1  IN BASE 10")},
     {"SovandriUsage", &kSovandri, {}, Lines(kSovandri, "Usage: SOVANDRI DecimalValue")},
     {"TalveskoUsageSplit",
      &kTalvesko,

@@ -107,7 +107,6 @@ TEST(GelmarParseIntegerTest, ReportsTheErrorWithTheCaretAtItsPosition) {
       {"$FF ", 4},
       {"\xC3\xA9", 1},
       {"5\xE9", 2},
-      {"\x80", 1},
       // Decimal: a digit while the digits before it are worth 268435456 or
       // more is the error; below that the range is checked at the end.
       {"3000000000", 10},
@@ -126,6 +125,38 @@ TEST(GelmarParseIntegerTest, ReportsTheErrorWithTheCaretAtItsPosition) {
     std::int32_t value = 0;
     EXPECT_FALSE(ParseIntegerArgument(c.text, value)) << c.text;
     EXPECT_EQ(out::TakePendingOutput(), Report(c.text, c.position)) << c.text;
+  }
+}
+
+// A C1 control echoed from an argument would act on a terminal that honours
+// C1 controls: it is written as "?", every other byte as it is, and the caret
+// still stands under the offending character.
+TEST(GelmarParseIntegerTest, EchoesC1ControlsAsQuestionMarks) {
+  struct Case {
+    std::string text;
+    std::size_t position;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"\xC2\x9B"
+       "2J",
+       1, "?2J"},                // U+009B, CSI, as UTF-8
+      {"12\xC2\x85", 3, "12?"},  // U+0085, next line
+      {"\x9B"
+       "2J",
+       1, "?2J"},                 // a lone byte 0x9B
+      {"$1\x80\x9F", 3, "$1??"},  // lone bytes, each one
+      {"\xE2\x9B", 1, "\xE2?"},   // a sequence cut short is no character
+      {"1\xC2\xA0\xE2\x80\x9B", 2, "1\xC2\xA0\xE2\x80\x9B"},  // U+00A0, U+201B stay
+      {"1\xC3\xA9\x9B", 2, "1\xC3\xA9?"},
+  };
+  for (const Case& c : cases) {
+    SetArguments({});
+    std::int32_t value = 0;
+    EXPECT_FALSE(ParseIntegerArgument(c.text, value)) << c.text;
+    EXPECT_EQ(out::TakePendingOutput(),
+              "ERROR IN VALUE\r\n" + c.shown + "\r\n" + std::string(c.position - 1, ' ') + "^\r\n")
+        << c.text;
   }
 }
 
@@ -210,6 +241,17 @@ TEST(GelmarArgumentsTest, TakesTheFirstTwoThatAreNoSwitches) {
       {{"1", "2", "3"}, "1", "2"},
       {{"?", "5"}, "?", "5"},
       {{longDigits, "7"}, longDigits.substr(0, 255), "7"},  // texts keep 255 characters
+      // Leading zeros are dropped as far as it takes to fit: the digits
+      // after them stay.
+      {{std::string(300, '0') + "ff", "-$" + std::string(300, '0') + "12"},
+       std::string(253, '0') + "ff",
+       "-$" + std::string(251, '0') + "12"},
+      {{std::string(300, '0'), "+" + std::string(256, '0') + "1x"},
+       std::string(255, '0'),
+       "+" + std::string(252, '0') + "1x"},
+      {{std::string(254, '0') + "12", "1" + std::string(300, '0')},
+       std::string(253, '0') + "12",
+       "1" + std::string(254, '0')},
   };
   for (const Case& c : cases) {
     SetArguments(c.arguments);

@@ -41,7 +41,13 @@ TEST(CheckDigitsTest, UpperCasesAndReportsTheLeftmostBadCharacter) {
       {"1e5", 10, "ERROR IN VALUE: E NOT ACCEPTABLE IN BASE 10", ""},
       {"fg", 16, "ERROR IN VALUE: G NOT ACCEPTABLE IN BASE 16", ""},
       {"\xe9z", 16, "ERROR IN VALUE: \xe9 NOT ACCEPTABLE IN BASE 16", ""},  // é stays as it is
-      {std::string(79, '1') + "x", 2, "", std::string(79, '1')},            // only 79 are looked at
+      // Every character is tested, beyond the bound of 79 too; leading zeros
+      // are dropped as far as it takes to fit.
+      {std::string(79, '1') + "x", 2, "ERROR IN VALUE: X NOT ACCEPTABLE IN BASE 2", ""},
+      {std::string(100, '0') + "ff", 16, "", std::string(77, '0') + "FF"},
+      {std::string(100, '0'), 16, "", std::string(79, '0')},
+      {std::string(78, '0') + "12", 10, "", std::string(77, '0') + "12"},
+      {"1" + std::string(100, '0'), 2, "", "1" + std::string(78, '0')},
   };
   for (const Case& c : cases) {
     FakeTerminal terminal({c.argument});
@@ -124,10 +130,12 @@ TEST(MainFlowTest, GivesTheLinesOfEachProgram) {
       {kSovandri, {"2147483647"}, "2147483647 IN BASE 10 IS  7FFF FFFF  IN BASE 16", 0},
       {kSovandri, {"2147483648"}, "VALUE OVERFLOWS 2147483647 (DECIMAL)", 1},
       {kSovandri, {"-5"}, "ERROR IN VALUE: - NOT ACCEPTABLE IN BASE 10", 1},
+      // A long value loses leading zeros, never digits.
       {kSovandri,
        {std::string(79, '0') + "9"},
-       std::string(79, '0') + " IN BASE 10 IS  0  IN BASE 16",
+       std::string(78, '0') + "9 IN BASE 10 IS  9  IN BASE 16",
        0},
+      {kPirellan, {"1" + std::string(79, '0')}, "VALUE OVERFLOWS 2147483647 (DECIMAL)", 1},
   };
   for (const Case& c : cases) {
     FakeTerminal terminal(c.arguments);

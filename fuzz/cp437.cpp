@@ -7,12 +7,15 @@
 //   position, the longest prefix that can still begin a well-formed
 //   character (no overlong forms, no surrogates, nothing above U+10FFFF).
 // - Utf8ToCp437 gives one code per character: the code whose glyph the
-//   character is, or the placeholder for a character the code page lacks
-//   and for each bad or unfinished byte sequence; so the output is never
-//   longer than the input.
+//   character is, or the placeholder for a character the code page lacks,
+//   for the glyph of a code below 32 (a character given never acts as a
+//   control) and for each bad or unfinished byte sequence; so the output is
+//   never longer than the input.
 // - Cp437ToUtf8 writes well-formed UTF-8, and Utf8ToCp437 reads it back to
-//   the same codes, except that code 0 (shown as a blank) comes back as 32.
-// - Cp437FromCodePoint is the inverse of the glyph table.
+//   the same codes, except that code 0 (shown as a blank) comes back as 32
+//   and the codes 1 to 31 as the placeholder.
+// - Cp437FromCodePoint is the inverse of the glyph table; Cp437FromInput is
+//   the same but for the glyphs of the codes 1 to 31.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -117,6 +120,14 @@ std::optional<std::uint8_t> CodeOf(std::uint32_t codePoint) {
   return found->second;
 }
 
+// The code of a character given as input: below 32 only for the characters
+// 0 to 31 themselves.
+std::optional<std::uint8_t> InputCodeOf(std::uint32_t codePoint) {
+  const std::optional<std::uint8_t> code = CodeOf(codePoint);
+  if (code && *code < 32 && codePoint >= 0x80) return std::nullopt;
+  return code;
+}
+
 // Decodes the whole text with the reference, checking DecodeUtf8Char at
 // each step; returns the codes Utf8ToCp437 must give.
 std::string CheckDecoding(std::string_view bytes) {
@@ -135,7 +146,7 @@ std::string CheckDecoding(std::string_view bytes) {
     }
     std::uint8_t code = console::kPlaceholder;
     if (expected.status == Utf8Char::Status::kValid) {
-      code = CodeOf(expected.codePoint).value_or(console::kPlaceholder);
+      code = InputCodeOf(expected.codePoint).value_or(console::kPlaceholder);
     }
     codes += static_cast<char>(code);
     rest.remove_prefix(expected.length);
@@ -163,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string roundTrip = bytes;
   for (char& c : roundTrip) {
     if (c == '\0') c = ' ';
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 1 && code < 32) c = static_cast<char>(console::kPlaceholder);
   }
   Require(CheckDecoding(utf8) == roundTrip, "Cp437ToUtf8 wrote something other than the glyphs");
   if (console::Utf8ToCp437(utf8) != roundTrip) {
@@ -176,6 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         point <= 0x10FFFF ? CodeOf(point) : std::nullopt;
     if (code != expectedCode) {
       Fail("Cp437FromCodePoint(" + std::to_string(point) + ") disagrees with the glyph table");
+    }
+    const std::optional<std::uint8_t> inputCode = console::Cp437FromInput(point);
+    if (inputCode != (point <= 0x10FFFF ? InputCodeOf(point) : std::nullopt)) {
+      Fail("Cp437FromInput(" + std::to_string(point) + ") disagrees with the glyph table");
     }
   }
   return 0;

@@ -12,7 +12,8 @@
 // - The error position is the one a 64-bit reading from the left gives, and
 //   lies within 1 .. length + 1.
 // - ParseIntegerArgument writes nothing on success, and on an error exactly
-//   "ERROR IN VALUE", the text, and a caret under the error position; also
+//   "ERROR IN VALUE", the text (each C1 control as "?"), and a caret under
+//   the error position; also
 //   for texts built near the digit limits and the ends of the range, which
 //   random bytes would hardly ever hit.
 // - CommonDivisor never overflows (the sanitizer would stop it), divides
@@ -29,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/standard_output.h"
 #include "divisor/divisor.h"
 #include "fuzz/fuzz_check.h"
@@ -138,6 +140,27 @@ void CheckReading(std::string_view text) {
   }
 }
 
+// The echo of a text: each C1 control, as a UTF-8 character (C2 80 to C2 9F)
+// or as a byte 80 to 9F that no valid character holds, becomes "?". The
+// valid characters are those of DecodeUtf8Char (which the cp437 target
+// checks against a reference); any other byte is looked at on its own.
+std::string WithoutC1(std::string_view text) {
+  std::string echoed;
+  for (std::size_t i = 0; i < text.size();) {
+    const console::Utf8Char character = console::DecodeUtf8Char(text.substr(i));
+    if (character.status == console::Utf8Char::Status::kValid) {
+      const bool c1 = character.codePoint >= 0x80 && character.codePoint <= 0x9F;
+      echoed += c1 ? std::string("?") : std::string(text.substr(i, character.length));
+      i += character.length;
+    } else {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      echoed += byte >= 0x80 && byte <= 0x9F ? '?' : text[i];
+      ++i;
+    }
+  }
+  return echoed;
+}
+
 void CheckArgument(std::string_view bytes) {
   namespace out = console::standard_output;
   out::TakePendingOutput();
@@ -152,7 +175,7 @@ void CheckArgument(std::string_view bytes) {
     Require(written.empty(), "ParseIntegerArgument must write nothing on success");
     return;
   }
-  const std::string report = "ERROR IN VALUE\r\n" + text.str() + "\r\n" +
+  const std::string report = "ERROR IN VALUE\r\n" + WithoutC1(text.str()) + "\r\n" +
                              std::string(expected.errorPosition - 1, ' ') + "^\r\n";
   if (written != report) {
     Fail("ParseIntegerArgument wrote \"" + Printable(written) + "\", expected \"" +

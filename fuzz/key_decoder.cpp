@@ -6,10 +6,10 @@
 // pieces, so each piece is fed a byte at a time here, to see which byte gave
 // which key. Checked:
 // - A key names only the byte that was just fed: a printable character is
-//   that byte; 8 comes from 8 or 127; 13 from 13, or 10 where 10 is Enter; a
-//   code from a UTF-8 character is the code whose glyph the last bytes were;
-//   Ctrl-C and Ctrl-Space are their bytes. So no byte of an escape sequence
-//   comes back as typed text.
+//   that byte; 8 comes from 8 or 127; 13 from 13 or 10; a code from a UTF-8
+//   character is the code whose glyph the last bytes were, and never one
+//   below 32; Ctrl-C and Ctrl-Space are their bytes. So no byte of an escape
+//   sequence comes back as typed text, and no character acts as a control.
 // - The code 27 (Esc) comes only from a lone Esc: one whose time ran out in
 //   Expire, or one followed straight by another Esc; or from the glyph of 27.
 // - Expire does nothing before the deadline; after it, it resolves what is
@@ -19,7 +19,7 @@
 //
 // Whole keys: the input picks a run of whole keys (the sequences of the
 // terminal's key table, characters, control bytes, UTF-8 characters, lone
-// Esc keys, other sequences) and splits it anywhere, with Expire only before
+// Esc keys, X10 mouse reports, other sequences) and splits it anywhere, with Expire only before
 // the deadline. Checked: the keys are the ones the table names, however the
 // run is split and whenever it arrives.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -74,6 +74,8 @@ constexpr KnownSequence kKnownSequences[] = {
     {"\x1b[1;5A", 255}, {"\x1b[99~", 255}, {"\x1b[Z", 255}, {"\x1bOx", 255}, {"\x1bO5P", 255},
     {"\x1b" "a", 255}, {"\x1b" "1", 255}, {"\x1b\x7f", 255},
     {"\x1b[123456789012345678901234567890123456789012345678~", 255},
+    // X10 mouse reports: ESC [ M and three bytes of any value.
+    {"\x1b[M !!", 255}, {"\x1b[M#\xff\x80", 255}, {"\x1b[M\x03\x1b[", 255}, {"\x1b[<0;2;3M", 255},
 };
 // clang-format on
 
@@ -90,7 +92,7 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // the byte that gave it.
 class Watched {
  public:
-  explicit Watched(KeyDecoder::Options options) : decoder_(options), options_(options) {}
+  explicit Watched(KeyDecoder::Options options) : decoder_(options) {}
 
   void Feed(std::string_view bytes, Clock::time_point now) {
     for (const char c : bytes) {
@@ -173,20 +175,17 @@ class Watched {
     } else if (code == 8) {
       fromByte = byte == 8 || byte == 127;
     } else if (code == 13) {
-      fromByte = byte == 13 || (byte == 10 && options_.lineFeedIsEnter);
-    } else if (code == 10) {
-      fromByte = byte == 10 && !options_.lineFeedIsEnter;
-    } else if (code < 0x80 && code != 3 && code != 127) {
+      fromByte = byte == 13 || byte == 10;
+    } else if (code < 0x80 && code != 3 && code != 10 && code != 127) {
       fromByte = byte == code;
     }
-    if (!fromByte && !(byte >= 0x80 && GlyphJustFed(code))) {
+    if (!fromByte && !(byte >= 0x80 && code >= 32 && GlyphJustFed(code))) {
       Fail("the key " + std::to_string(code) + " came from the byte " + std::to_string(byte) +
            " after \"" + Printable(fed_) + "\"");
     }
   }
 
   KeyDecoder decoder_;
-  KeyDecoder::Options options_;
   std::string fed_;
   std::vector<Key> keys_;
 };
@@ -246,13 +245,16 @@ std::vector<Unit> AllUnits() {
     Key key = Char(static_cast<std::uint8_t>(c));
     if (c == 0) key = Key{Key::Kind::kNull, 0};
     if (c == 3) key = Key{Key::Kind::kBreak, 0};
+    if (c == 10) key = Char(13);
     units.push_back({std::string(1, static_cast<char>(c)), {key}});
   }
   units.push_back({"\x7f", {Char(8)}});
   for (int code = 1; code < 256; ++code) {
     const std::string_view glyph = console::Cp437Glyph(static_cast<std::uint8_t>(code));
+    // The glyphs of the codes below 32 type no code: they are refused.
     if (glyph.size() > 1) {
-      units.push_back({std::string(glyph), {Char(static_cast<std::uint8_t>(code))}});
+      units.push_back(
+          {std::string(glyph), {code < 32 ? kUnknown : Char(static_cast<std::uint8_t>(code))}});
     }
   }
   units.push_back({"\xe2\x82\xac", {kUnknown}});      // the euro sign
@@ -284,7 +286,7 @@ void FuzzWholeKeys(FuzzedDataProvider& provider, KeyDecoder::Options options) {
   for (const Unit* next : picked) {
     const Unit& unit = *next;
     run += unit.bytes;
-    if (options.lineFeedIsEnter && unit.bytes == "\n") {
+    if (options.joinCarriageReturnLineFeed && unit.bytes == "\n") {
       if (!afterCarriageReturn) expected.push_back(Char(13));
     } else {
       expected.insert(expected.end(), unit.keys.begin(), unit.keys.end());
@@ -330,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider provider(data, size);
   const bool wholeKeys = provider.ConsumeBool();
   KeyDecoder::Options options;
-  options.lineFeedIsEnter = provider.ConsumeBool();
+  options.joinCarriageReturnLineFeed = provider.ConsumeBool();
   if (wholeKeys) {
     FuzzWholeKeys(provider, options);
   } else {

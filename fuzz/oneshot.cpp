@@ -11,8 +11,10 @@
 // - Each converter ends with exit code 0 after writing its title line, then
 //   exactly one line: the usage line (no bell) when there is not exactly one
 //   argument; otherwise the report of the leftmost character that is not a
-//   digit of the source base, or of an overflow (then the bell); otherwise
-//   the upper-cased value, the bases and the result of std::to_chars in
+//   digit of the source base, or of an overflow (then the bell), looking at
+//   the whole argument however long; otherwise the upper-cased value (with
+//   only as many leading zeros dropped as it takes to fit in 79 characters),
+//   the bases and the result of std::to_chars in
 //   groups, the result alone in the highlight colours. The result converts
 //   back to the value.
 // - FormatInBase agrees with std::to_chars for bases 2 to 32, ParseInBase
@@ -145,7 +147,9 @@ Expected ExpectedLine(const oneshot::ProgramConstants& program,
     return {"Usage: " + std::string(program.name) + std::string(program.usageWord) + "\r\n", false,
             ""};
   }
-  std::string value = arguments[0].substr(0, kTextBound);
+  // Every character counts, however long the argument: the value is that of
+  // all its digits, and the echo loses leading zeros, never digits.
+  std::string value = arguments[0];
   for (char& c : value) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -159,6 +163,8 @@ Expected ExpectedLine(const oneshot::ProgramConstants& program,
   }
   const std::uint64_t number = ValueOf(value, program.sourceBase);
   if (number > kLargest) return {kOverflowReport + "\r\n\a", true, ""};
+  while (value.size() > kTextBound && value.front() == '0') value.erase(0, 1);
+  Require(value.size() <= kTextBound, "a value in range has at most 79 significant digits");
   const std::string result = Grouped(
       UpperDigits(static_cast<std::int32_t>(number), program.targetBase), program.targetBase);
 

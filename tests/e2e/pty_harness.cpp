@@ -789,6 +789,126 @@ ProcessResult RunWithoutTerminal(const std::string& program,
 }
 
 // ---------------------------------------------------------------------------
+// A program without a terminal, step by step.
+
+PlainSession::PlainSession(const std::string& program, const std::vector<std::string>& arguments) {
+  ExecImage image(program, arguments, {{"TERM", "xterm-256color"}});
+  UniqueFd inputRead;
+  UniqueFd inputWrite;
+  UniqueFd outputRead;
+  UniqueFd outputWrite;
+  UniqueFd execRead;
+  UniqueFd execWrite;
+  MakePipe(inputRead, inputWrite);
+  MakePipe(outputRead, outputWrite);
+  MakePipe(execRead, execWrite);
+  UniqueFd errors(Prepare(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null"));
+
+  pid_t pid = fork();
+  if (pid < 0) ThrowErrno("fork");
+  if (pid == 0) {
+    if (setsid() < 0 || dup2(inputRead.Get(), STDIN_FILENO) < 0 ||
+        dup2(outputWrite.Get(), STDOUT_FILENO) < 0 || dup2(errors.Get(), STDERR_FILENO) < 0) {
+      ExecImage::ReportAndExit(execWrite.Get());
+    }
+    image.Exec(execWrite.Get());
+  }
+  inputRead.Reset();
+  outputWrite.Reset();
+  execWrite.Reset();
+  AwaitExec(execRead.Get(), pid, program);
+  pid_ = pid;
+  SetNonBlocking(inputWrite.Get());
+  SetNonBlocking(outputRead.Get());
+  inputFd_ = inputWrite.Release();
+  outputFd_ = outputRead.Release();
+}
+
+PlainSession::~PlainSession() {
+  CloseFd(inputFd_);
+  CloseFd(outputFd_);
+  if (status_.kind == ExitStatus::Kind::kStillRunning) KillAndReap(pid_);
+}
+
+bool PlainSession::Send(std::string_view bytes, std::chrono::milliseconds timeout) {
+  SigpipeBlock sigpipeBlock;
+  const auto deadline = Clock::now() + timeout;
+  while (!bytes.empty() && inputFd_ >= 0) {
+    ssize_t written = write(inputFd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno != EINTR && errno != EAGAIN) return false;
+    if (Clock::now() >= deadline) return false;
+    // Room in the pipe comes when the program reads; its output is taken
+    // meanwhile, so that neither side can block the other.
+    pollfd fds[2] = {{inputFd_, POLLOUT, 0}, {outputFd_, POLLIN, 0}};
+    if (poll(fds, outputFd_ >= 0 ? 2 : 1, PollTimeout(deadline)) > 0 &&
+        (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+      ReadOutput(Clock::now());
+    }
+  }
+  return bytes.empty();
+}
+
+bool PlainSession::WaitForOutput(std::string_view text, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::size_t found = output_.find(text, passed_);
+    if (found != std::string::npos) {
+      passed_ = found + text.size();
+      return true;
+    }
+    if (!ReadOutput(deadline) || Clock::now() >= deadline) {
+      return output_.find(text, passed_) != std::string::npos;
+    }
+  }
+}
+
+void PlainSession::CloseInput() { CloseFd(inputFd_); }
+
+ExitStatus PlainSession::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (ReadOutput(deadline) && Clock::now() < deadline) {
+  }
+  if (outputFd_ >= 0) return status_;  // the output goes on: still running
+  while (status_.kind == ExitStatus::Kind::kStillRunning) {
+    int waitStatus = 0;
+    const pid_t reaped = waitpid(pid_, &waitStatus, WNOHANG);
+    if (reaped == pid_) {
+      status_ = DecodeWaitStatus(waitStatus);
+    } else if (reaped < 0 && errno != EINTR) {
+      break;
+    } else if (Clock::now() >= deadline) {
+      break;
+    } else {
+      poll(nullptr, 0, static_cast<int>(kReapInterval.count()));
+    }
+  }
+  return status_;
+}
+
+bool PlainSession::ReadOutput(Clock::time_point deadline) {
+  if (outputFd_ < 0) return false;
+  pollfd fd{outputFd_, POLLIN, 0};
+  if (poll(&fd, 1, PollTimeout(deadline)) <= 0) return true;
+  char buffer[65536];
+  for (int round = 0; round < kReadsPerRound; ++round) {
+    const ssize_t got = read(outputFd_, buffer, sizeof buffer);
+    if (got > 0) {
+      output_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (got == 0 || errno != EAGAIN) CloseFd(outputFd_);
+      break;
+    }
+  }
+  return outputFd_ >= 0;
+}
+
+// ---------------------------------------------------------------------------
 // Escape sequences.
 
 std::vector<std::string> EscapeSequences(std::string_view bytes) {

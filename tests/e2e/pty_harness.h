@@ -259,6 +259,50 @@ ProcessResult RunWithoutTerminal(const std::string& program,
                                  const std::optional<std::string>& input = std::nullopt,
                                  std::chrono::milliseconds timeout = kDefaultTimeout);
 
+// A program run with no controlling terminal as RunWithoutTerminal runs it,
+// but driven step by step, as a script that waits for each question before
+// it answers: standard input is a pipe that stays open until CloseInput (or
+// the end of the session), standard output a pipe whose bytes can be waited
+// for. Standard error is thrown away. The destructor kills the program.
+class PlainSession {
+ public:
+  PlainSession(const std::string& program, const std::vector<std::string>& arguments);
+  ~PlainSession();
+  PlainSession(const PlainSession&) = delete;
+  PlainSession& operator=(const PlainSession&) = delete;
+
+  // Writes bytes to the program's standard input. False when they could not
+  // all be written before the deadline.
+  bool Send(std::string_view bytes, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // True as soon as the output, from the first byte not yet passed by an
+  // earlier wait, holds text; the wait then passes the text. False at the
+  // deadline or at the end of the output.
+  bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Ends the program's input: it reads the end of input.
+  void CloseInput();
+
+  // Waits for the end of the program and of its output; kStillRunning at
+  // the deadline.
+  ExitStatus WaitForExit(std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Every byte written to standard output so far.
+  const std::string& Output() const { return output_; }
+
+ private:
+  // Reads what the program has written, waiting until the deadline for
+  // something to arrive; false once the output has ended.
+  bool ReadOutput(std::chrono::steady_clock::time_point deadline);
+
+  pid_t pid_ = -1;
+  int inputFd_ = -1;
+  int outputFd_ = -1;
+  std::string output_;
+  std::size_t passed_ = 0;
+  ExitStatus status_;
+};
+
 // The escape sequences in a byte stream, each whole from its ESC, in order:
 // CSI (ESC [ parameters intermediates final), strings (ESC ] ... BEL or
 // ESC \, and DCS, SOS, PM, APC) and the short ESC forms. A sequence cut off

@@ -1,0 +1,66 @@
+// The plain-text transcript of the screen model: at every flush the rest of
+// each row left and the part of the cursor's row not yet written; a row that
+// changed where it was written again whole on a fresh line.
+#include "console/transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+namespace {
+
+// Each step writes codes to the model, then flushes: what the flush appends.
+struct Step {
+  std::string_view written;
+  std::string_view out;
+};
+
+TEST(TranscriptTest, EachFlushAppendsWhatIsNotYetWritten) {
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"a question is out before its answer, and its row ends with the rest",
+       {{"FROM? ", "FROM? "}, {"16\r\n", "16\r\n"}, {"TO? ", "TO? "}, {"\r\n", "\r\n"}}},
+      {"typing at the end adds to the row",
+       {{"V? ", "V? "}, {"1", "1"}, {"2", "2"}, {"\r\n", "\r\n"}}},
+      {"a row changed where it was written goes out again on a fresh line",
+       {{"V? 12", "V? 12"}, {"\b \b3", "\r\nV? 13"}, {"\r\n", "\r\n"}}},
+      {"a row left after a change is written again whole",
+       {{"V? 12", "V? 12"}, {"\b \b3\r\nnext", "\r\nV? 13\r\nnext"}}},
+      {"a row already written and left adds only its line end",
+       {{"ab", "ab"}, {"\r\ncd\r\n", "\r\ncd\r\n"}}},
+      {"the bell is byte 7, and an empty row is an empty line", {{"\a\r\n\r\nx", "\a\r\n\r\nx"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel model;
+    model.SetRecording(true, true);
+    Transcript transcript;
+    for (const Step& step : c.steps) {
+      model.Write(step.written);
+      std::string out;
+      transcript.Take(model, out);
+      EXPECT_EQ(out, step.out) << testing::PrintToString(std::string(step.written));
+    }
+    std::string out;
+    transcript.Finish(model, out);
+    EXPECT_EQ(out, "") << "Finish adds nothing that a flush has written";
+  }
+}
+
+TEST(TranscriptTest, FinishWritesWhatNoFlushHasWritten) {
+  ScreenModel model;
+  model.SetRecording(true, true);
+  Transcript transcript;
+  std::string out;
+  model.Write("one\r\ntwo   ");
+  transcript.Finish(model, out);
+  EXPECT_EQ(out, "two") << "rows left are taken by the flush, the last row by Finish";
+}
+
+}  // namespace
+}  // namespace console

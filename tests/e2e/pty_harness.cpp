@@ -834,3 +834,47 @@ std::string DoubleRule(int length) {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+
+std::vector<std::size_t> ColouredLineEnds(std::string_view bytes) {
+  std::vector<std::size_t> coloured;
+  bool foreground = false;
+  bool background = false;
+  bool other = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (foreground || background || other)) coloured.push_back(i);
+    if (bytes[i] != '\x1b') continue;
+    const std::size_t end = SequenceEnd(bytes, i);
+    const std::string_view sequence = bytes.substr(i, end - i);
+    if (sequence.size() >= 3 && sequence[1] == '[' && sequence.back() == 'm') {
+      std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+      if (parameters.empty()) foreground = background = other = false;
+      while (!parameters.empty()) {
+        const std::size_t separator = std::min(parameters.find(';'), parameters.size());
+        const std::string_view parameter = parameters.substr(0, separator);
+        if (parameter.empty() || parameter == "0") {
+          foreground = background = other = false;
+        } else if (parameter == "39") {
+          foreground = false;
+        } else if (parameter == "49") {
+          background = false;
+        } else if (parameter == "25") {
+          other = false;
+        } else if (parameter.size() == 2 && (parameter[0] == '3' || parameter[0] == '9')) {
+          foreground = true;
+        } else if ((parameter.size() == 2 && parameter[0] == '4') ||
+                   (parameter.size() == 3 && parameter.starts_with("10"))) {
+          background = true;
+        } else {
+          other = true;
+        }
+        parameters.remove_prefix(std::min(separator + 1, parameters.size()));
+      }
+    }
+    i = end - 1;
+  }
+  return coloured;
+}
+
+}  // namespace e2e

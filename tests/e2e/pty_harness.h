@@ -269,3 +269,13 @@ std::vector<std::string> EscapeSequences(std::string_view bytes);
 std::string WithoutEscapeSequences(std::string_view bytes);
 
 }  // namespace e2e
+
+namespace e2e {
+
+// Where in a byte stream a line feed goes out while SGR has a colour or
+// blink in force (any SGR but 0, 39 and 49 since the last reset): a scroll
+// there brings in a coloured row on a terminal that erases with the current
+// background. Offsets of the line feeds, in order.
+std::vector<std::size_t> ColouredLineEnds(std::string_view bytes);
+
+}  // namespace e2e

@@ -385,6 +385,19 @@ struct PtySession::Callbacks {
     static_cast<PtySession*>(user)->pendingInput_.append(bytes, length);
   }
 
+  // The answers that the options let through. libvterm sends each answer
+  // in one piece.
+  static void Answer(const char* bytes, std::size_t length, void* user) {
+    const QueryAnswers answers = static_cast<PtySession*>(user)->answers_;
+    const std::string_view answer(bytes, length);
+    const bool cursorStyle = answer.starts_with("\x1bP1$r") && answer.ends_with(" q\x1b\\");
+    if (answers == QueryAnswers::kNone ||
+        (answers == QueryAnswers::kWithoutCursorStyle && cursorStyle)) {
+      return;
+    }
+    Output(bytes, length, user);
+  }
+
   static constexpr VTermScreenCallbacks kScreen = {
       .damage = nullptr,
       .moverect = nullptr,
@@ -419,7 +432,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     vterm_set_utf8(vterm_, 1);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
-    vterm_output_set_callback(vterm_, &Callbacks::Output, this);
+    answers_ = options.answers;
+    vterm_output_set_callback(vterm_, &Callbacks::Answer, this);
     vterm_screen_reset(screen_, 1);
     // The reset announces libvterm's own defaults; only what the program
     // sets counts.
@@ -836,6 +850,12 @@ std::string DoubleRule(int length) {
 }  // namespace e2e
 
 namespace e2e {
+
+PtyOptions InteractiveShellOptions(PtyOptions options) {
+  options.environment.insert(options.environment.end(),
+                             {{"PS1", "$ "}, {"HISTFILE", ""}, {"ENV", ""}, {"BASH_ENV", ""}});
+  return options;
+}
 
 std::vector<std::size_t> ColouredLineEnds(std::string_view bytes) {
   std::vector<std::size_t> coloured;

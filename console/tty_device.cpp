@@ -59,6 +59,10 @@ constexpr std::string_view kDefaultCursorRestore = "\x1b[0 q";
 // so that they do not reach the shell as typed text.
 constexpr std::chrono::milliseconds kReplyWait{500};
 
+// How often a program that cannot be stopped outside the foreground looks
+// whether it is back in it.
+constexpr std::chrono::milliseconds kForegroundLook{250};
+
 // Blocks a signal for as long as it lives.
 class SignalBlock {
  public:
@@ -156,7 +160,11 @@ class TerminalDevice final : public Device {
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
       if (decoder_.HasKey()) return decoder_.PopKey();
       Flush();
-      ReadAvailable(MillisecondsUntil(Earliest(decoder_.Deadline(), replies_.Deadline())));
+      if (away_) {
+        AwaitForeground();
+      } else {
+        ReadAvailable(MillisecondsUntil(Earliest(decoder_.Deadline(), replies_.Deadline())));
+      }
     }
   }
 
@@ -257,6 +265,33 @@ class TerminalDevice final : public Device {
           replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
       if (!keys.empty()) decoder_.Feed(keys, now);
       TakeCursorStyle();
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      TerminalGone();
+    }
+  }
+
+  // Outside the foreground after a continue (bg): a read stops the process
+  // (SIGTTIN) at once, taking nothing, until the shell continues it in the
+  // foreground. A shell that gives the terminal to a job still running sends
+  // no continue, so the group is looked at before every read. Where the
+  // kernel will not stop the process (SIGTTIN ignored, an orphaned group:
+  // EIO) it looks again now and then.
+  void AwaitForeground() {
+    if (InForeground()) {
+      Continue();
+      return;
+    }
+    char bytes[256];
+    const ssize_t count = read(fd_, bytes, sizeof bytes);
+    if (count > 0) {
+      // The terminal became the program's between the look and the read.
+      const auto now = Clock::now();
+      const std::string keys =
+          replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
+      if (!keys.empty()) decoder_.Feed(keys, now);
+    } else if (count < 0 && errno == EIO) {
+      pollfd wake{signals::WakeDescriptor(), POLLIN, 0};
+      poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(kForegroundLook.count()));
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       TerminalGone();
     }

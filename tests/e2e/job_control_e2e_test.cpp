@@ -95,9 +95,23 @@ TEST_F(JobControl, BackgroundStartThenForegroundTakesTheKeysRaw) {
   ASSERT_TRUE(Command("bg\r", "$ "));
   EXPECT_FALSE(WritesAnEscapeSince(offset, 500ms))
       << "drawn after bg: " << Visible(shell.RawOutput().substr(offset));
+
+  // Straight back to the foreground: drawn again, in raw mode again.
+  ASSERT_TRUE(shell.SendKeys("fg\r"));
+  ASSERT_TRUE(shell.WaitUntil([&] {
+    const auto settings = shell.CurrentSettings();
+    return shell.RowText(1).starts_with("KORMANTA, Ver 2.6") &&
+           shell.RowText(8) == "TO BASE   (RETURN=10)?" &&
+           shell.CursorPosition() == Position{24, 8} && settings &&
+           (settings->localFlags & (ECHO | ICANON)) == 0;
+  })) << "not drawn again after fg\n"
+      << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("\r"));
+  ASSERT_TRUE(shell.WaitUntil([&] { return shell.RowText(9) == "VALUE                ?"; }))
+      << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("\x1a"));
+  ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.ScreenDump();
   ASSERT_TRUE(KillJob());
-  EXPECT_EQ(shell.RawOutput().find('\x1b', offset), std::string::npos)
-      << Visible(shell.RawOutput().substr(offset));
 }
 
 // Stopped, then killed (SIGTERM, then the shell's SIGCONT): the program

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace console::signals {
@@ -97,6 +98,8 @@ void SetFatalBytes(std::string_view bytes) {
   const std::size_t length = std::min(bytes.size(), kFatalBytesCapacity);
   std::copy_n(bytes.begin(), length, fatalRestore.bytes[next]);
   fatalRestore.length[next] = length;
+  // The bytes are in place before a handler can see the switch.
+  std::atomic_signal_fence(std::memory_order_release);
   fatalRestore.current = next;
 }
 

@@ -104,6 +104,22 @@ TEST_P(TerminalKinds, AskForTheCursorStyleOnlyWhereItCanBeParsed) {
 INSTANTIATE_TEST_SUITE_P(TerminalKinds, TerminalKinds, ::testing::ValuesIn(kKinds),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A program that ends at once after asking leaves no answer behind for the
+// shell to read as typed text.
+TEST(CursorStyleAnswers, AreNotLeftForTheShell) {
+  PtyOptions options;
+  options.answers = QueryAnswers::kAsXterm;
+  PtySession session(
+      "/bin/bash", {"-c", "\"$0\"; IFS= read -r -t 1 line; printf 'LEFT[%s]' \"$line\"", kKormanta},
+      options);
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)?")) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.WaitForText("LEFT[")) << session.ScreenDump();
+  EXPECT_TRUE(session.WaitForText("LEFT[]")) << session.ScreenDump();
+  // Answers travel to the program only: on the screen one was echoed.
+  EXPECT_EQ(session.RawOutput().find("$r"), std::string::npos) << Visible(session.RawOutput());
+}
+
 // A terminal that cannot place the cursor gets the screen as plain lines,
 // with the keys read from it raw, and not one escape byte.
 TEST(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {

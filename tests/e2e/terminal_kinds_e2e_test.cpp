@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/pty_harness.h"
@@ -138,6 +139,21 @@ TEST(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {
   EXPECT_NE(raw.find("\r\nFROM BASE (RETURN=10)? 16\r\n"), std::string::npos) << Visible(raw);
   ASSERT_TRUE(session.SettingsAtExit().has_value());
   EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
+}
+
+// Stream mode on a dumb terminal, told by its name alone (the one-shot
+// converters read no terminfo entry): the text without colours.
+TEST(DumbTerminal, StreamModeSendsNoColours) {
+  for (const auto& [program, argument] :
+       {std::pair{&kTalvesko, "ff"}, std::pair{&kTalvesko, "fg"}, std::pair{&kKormanta, "?"}}) {
+    PtyOptions options;
+    options.terminalType = "dumb";
+    PtySession session(*program, {argument}, options);
+    ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0)) << argument;
+    EXPECT_NE(session.RawOutput().find("\r\n"), std::string::npos) << argument;
+    EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos)
+        << argument << ": " << Visible(session.RawOutput());
+  }
 }
 
 // The one-shot converters, KORMANTA's help among them, at the bottom of the

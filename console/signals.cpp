@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace console::signals {
@@ -12,15 +14,16 @@ namespace {
 
 int wakePipe[2] = {-1, -1};
 
-constexpr char kFatalStreamBytes[] = "\x1b[0m\x1b[?25h\x1b[0 q\r\n";
-constexpr char kFatalScreenBytes[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
-
+// Async-signal-safe throughout: a write, tcgetpgrp, getpgrp, tcsetattr.
+// SIGTTOU is blocked while it runs (see InstallHandlers), so that neither
+// the write nor tcsetattr can stop a process outside the foreground.
 void RestoreOnFatalSignal(int signal) {
   if (fatalRestore.fd >= 0) {
-    const bool screen = fatalRestore.screenMode != 0;
-    const char* bytes = screen ? kFatalScreenBytes : kFatalStreamBytes;
-    const std::size_t length = screen ? sizeof kFatalScreenBytes - 1 : sizeof kFatalStreamBytes - 1;
-    [[maybe_unused]] const ssize_t ignored = write(fatalRestore.fd, bytes, length);
+    const int index = fatalRestore.current;
+    if (fatalRestore.length[index] > 0 && tcgetpgrp(fatalRestore.fd) == getpgrp()) {
+      [[maybe_unused]] const ssize_t ignored =
+          write(fatalRestore.fd, fatalRestore.bytes[index], fatalRestore.length[index]);
+    }
     if (fatalRestore.restoreSettings) tcsetattr(fatalRestore.fd, TCSANOW, &fatalRestore.settings);
   }
   std::signal(signal, SIG_DFL);
@@ -85,8 +88,19 @@ void SetHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  if (handler == RestoreOnFatalSignal) sigaddset(&action.sa_mask, SIGTTOU);
   action.sa_flags = 0;
   sigaction(signal, &action, nullptr);
+}
+
+void SetFatalBytes(std::string_view bytes) {
+  const int next = 1 - fatalRestore.current;
+  const std::size_t length = std::min(bytes.size(), kFatalBytesCapacity);
+  std::copy_n(bytes.begin(), length, fatalRestore.bytes[next]);
+  fatalRestore.length[next] = length;
+  // The bytes are in place before a handler can see the switch.
+  std::atomic_signal_fence(std::memory_order_release);
+  fatalRestore.current = next;
 }
 
 void InstallHandlers() {

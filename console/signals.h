@@ -7,6 +7,8 @@
 #include <termios.h>
 
 #include <csignal>
+#include <cstddef>
+#include <string_view>
 
 namespace console::signals {
 
@@ -40,13 +42,26 @@ void SetHandler(int signal, void (*handler)(int));
 // The recording handler itself, for putting it back after a default action.
 void Record(int signal);
 
-// What a fatal signal sends and sets before the process dies.
+// What a fatal signal sends and sets before the process dies, prepared by
+// the main flow so that the handler only writes and sets: the bytes that
+// leave the terminal clean as far as the program has changed it (none when
+// it has written nothing), sent only while the process is the terminal's
+// foreground group; and the settings found at start, put back when the
+// program has changed them. The bytes live in two buffers, and the main
+// flow fills the one not in use before it switches, so that a signal never
+// sees half of them.
+inline constexpr std::size_t kFatalBytesCapacity = 64;
 struct FatalRestore {
   int fd = -1;
   termios settings{};
   volatile std::sig_atomic_t restoreSettings = 0;
-  volatile std::sig_atomic_t screenMode = 0;
+  char bytes[2][kFatalBytesCapacity]{};
+  std::size_t length[2]{};
+  volatile std::sig_atomic_t current = 0;
 };
 extern FatalRestore fatalRestore;
+
+// Sets the bytes that a fatal signal sends (cut to the capacity).
+void SetFatalBytes(std::string_view bytes);
 
 }  // namespace console::signals

@@ -1,14 +1,36 @@
 // The controlling terminal. Every change made to it is undone on every way
-// out: the termios settings saved at start are put back, colours are reset,
-// the cursor is made visible in the terminal's default shape and, in screen
-// mode, the scroll region is reset and the cursor left on a fresh row.
+// out: the termios settings saved at start are put back, colours are reset
+// and, in screen mode, the scroll region is reset, the user's cursor shape
+// given back and the cursor left on a fresh row. A program that has changed
+// nothing on the terminal leaves it untouched.
+//
+// Job control: the terminal is the program's to draw on only while the
+// program is the terminal's foreground process group. A stop (Ctrl-Z) puts
+// the terminal back first; every continue looks whether the program is in
+// the foreground again. If it is, raw mode returns and the screen is drawn
+// again from the model; if it is not (bg), the program leaves the terminal
+// alone and writes nothing, and its next access to the terminal (a read)
+// stops it until it is brought to the foreground. An end signal that is
+// pending is handled before anything touches the terminal, and no way out
+// can stop the process: SIGTTOU is blocked while it runs.
+//
+// Escape sequences sent from here (the renderer sends the rest):
+//
+//   ESC P $ q SP q ESC \   DECRQSS for DECSCUSR: the user's cursor style
+//   ESC [ c                primary device attributes, whose answer closes
+//                          the exchange
+//   ESC [ 0 m              SGR 0 (stream mode, and the fatal-signal restore)
+//   ESC [ r, ESC [ ? 25 h, ESC [ Ps SP q, ESC [ 25 ; 1 H
+//                          the fatal-signal restore in screen mode
 #include "console/tty_device.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -18,7 +40,11 @@
 #include "console/posix_io.h"
 #include "console/renderer.h"
 #include "console/signals.h"
+#include "console/stream_text.h"
 #include "console/terminal.h"
+#include "console/terminal_reply.h"
+#include "console/terminfo.h"
+#include "console/transcript.h"
 
 namespace console {
 
@@ -26,60 +52,119 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
+constexpr std::string_view kCursorStyleQuestions = "\x1bP$q q\x1b\\\x1b[c";
+constexpr std::string_view kDefaultCursorRestore = "\x1b[0 q";
+
+// How long after the questions a program that ends waits for their answers,
+// so that they do not reach the shell as typed text.
+constexpr std::chrono::milliseconds kReplyWait{500};
+
+// How often a program that cannot be stopped outside the foreground looks
+// whether it is back in it.
+constexpr std::chrono::milliseconds kForegroundLook{250};
+
+// Blocks a signal for as long as it lives.
+class SignalBlock {
+ public:
+  explicit SignalBlock(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
+                                          std::optional<Clock::time_point> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
 class TerminalDevice final : public Device {
  public:
-  TerminalDevice(int fd, const termios& settings) : fd_(fd), saved_(settings) {
+  TerminalDevice(int fd, const termios& settings)
+      : fd_(fd), saved_(settings), stream_(!NamesPlainTerminal(std::getenv("TERM"))) {
     signals::fatalRestore.fd = fd_;
     signals::fatalRestore.settings = saved_;
     signals::InstallHandlers();
     size_ = QuerySize();
   }
   ~TerminalDevice() override {
-    Restore();
+    Restore(WayOut::kProgramEnd);
     close(fd_);
   }
 
   void Stream(std::string_view codes, const Attribute& attribute) override {
     HandleSignals();
-    if (!penKnown_) {
-      out_ += AttributeSequence(attribute);  // from whatever the terminal had
-    } else {
-      out_ += AttributeChange(pen_, attribute);
-    }
-    pen_ = attribute;
-    penKnown_ = true;
-    AppendStreamText(out_, codes);
+    stream_.Append(out_, codes, attribute);
     if (out_.size() >= kStreamFlushThreshold) SendPending();
   }
 
+  // The terminal's entry is read here, not at start: only screen mode needs
+  // it.
   void StartScreen(ScreenModel& model) override {
+    HandleSignals();
+    SendPending();
     model_ = &model;
-    model.SetRecording(true);
-    renderer_.Invalidate();
-    signals::fatalRestore.screenMode = 1;
+    const TerminalDescription description = DescribeTerminal(fd_);
+    plain_ = !description.screenMode;
+    model.SetRecording(true, plain_);
+    if (!plain_) {
+      cursorShapes_ = description.capabilities.cursorShapes;
+      askCursorStyle_ = cursorShapes_;
+      renderer_.SetCapabilities(description.capabilities);
+      renderer_.SetCursorRestore(cursorRestore_);
+      renderer_.Invalidate();
+    }
   }
 
   void Flush() override {
     HandleSignals();
-    if (model_ != nullptr) out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
+    if (model_ != nullptr) {
+      if (away_) return;  // not the program's terminal to draw on
+      if (plain_) {
+        transcript_.Take(*model_, out_);
+      } else {
+        // Asked only in raw mode, where the answers are not echoed.
+        if (askCursorStyle_ && raw_) {
+          out_ += kCursorStyleQuestions;
+          replies_.Expect();
+          askedAt_ = Clock::now();
+          askCursorStyle_ = false;
+        }
+        out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
+        drawn_ = true;
+      }
+    }
     SendPending();
   }
 
   bool KeyWaiting() override {
-    EnterRawMode();
     HandleSignals();
+    EnterRawMode();
     ReadAvailable(0);
     return breakRequested_ || decoder_.HasKey();
   }
 
   std::optional<Key> WaitKey() override {
-    EnterRawMode();
     for (;;) {
       HandleSignals();
+      EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
       if (decoder_.HasKey()) return decoder_.PopKey();
       Flush();
-      ReadAvailable(MillisecondsUntil(decoder_.Deadline()));
+      if (away_) {
+        AwaitForeground();
+      } else {
+        ReadAvailable(MillisecondsUntil(Earliest(decoder_.Deadline(), replies_.Deadline())));
+      }
     }
   }
 
@@ -88,7 +173,9 @@ class TerminalDevice final : public Device {
     return breakRequested_;
   }
 
+  // An answer on its way is taken first, so that it is not thrown away half.
   void DiscardKeys() override {
+    if (replies_.Waiting() && !away_) ReadAvailable(0);
     decoder_.Clear();
     tcflush(fd_, TCIFLUSH);
   }
@@ -103,11 +190,14 @@ class TerminalDevice final : public Device {
   LocalTime Now() override { return LocalClock(); }
 
   [[noreturn]] void Exit(int code) override {
-    Restore();
+    HandleEndSignal();
+    Restore(WayOut::kProgramEnd);
     std::exit(code);
   }
 
  private:
+  enum class WayOut { kProgramEnd, kSignal, kSuspend };
+
   TerminalSize QuerySize() const {
     winsize size{};
     if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -116,117 +206,251 @@ class TerminalDevice final : public Device {
     return TerminalSize{size.ws_col, size.ws_row};
   }
 
+  bool InForeground() const { return tcgetpgrp(fd_) == getpgrp(); }
+
   // Raw keys: no echo, no line editing, no translation of 13, no flow control
   // (so that Ctrl-S and Ctrl-Q reach the program); the terminal still turns
-  // Ctrl-C and Ctrl-Z into signals. TCSADRAIN keeps type-ahead.
+  // Ctrl-C and Ctrl-Z into signals. TCSADRAIN keeps type-ahead. From outside
+  // the foreground tcsetattr stops the process (SIGTTOU) and, once it is
+  // continued, fails with EINTR: the continue then decides whether to try
+  // again.
   void EnterRawMode() {
-    if (raw_) return;
-    termios raw = saved_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-    raw.c_lflag |= ISIG;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSADRAIN, &raw) == 0) {
-      raw_ = true;
-      rawSettings_ = raw;
-      signals::fatalRestore.restoreSettings = 1;
+    while (!raw_ && !away_ && !rawRefused_) {
+      termios raw = saved_;
+      raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+      raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      raw.c_cflag |= CS8;
+      raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+      raw.c_lflag |= ISIG;
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      if (tcsetattr(fd_, TCSADRAIN, &raw) == 0) {
+        raw_ = true;
+        settingsChanged_ = true;
+        signals::fatalRestore.restoreSettings = 1;
+        return;
+      }
+      if (errno != EINTR) {
+        rawRefused_ = true;
+        return;
+      }
+      HandleSignals();
     }
   }
 
   // Waits up to timeout milliseconds (-1: no limit) for bytes from the
-  // terminal or a signal, and feeds what arrives to the decoder.
+  // terminal or a signal, and feeds what arrives to the decoder, the
+  // terminal's answers taken out.
   void ReadAvailable(int timeout) {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {signals::WakeDescriptor(), POLLIN, 0}};
     const int ready = poll(fds, signals::WakeDescriptor() >= 0 ? 2 : 1, timeout);
     if (ready < 0) return;  // interrupted: the caller looks at the signals
     if (ready > 0 && (fds[1].revents & POLLIN)) signals::DrainWakePipe();
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char bytes[256];
-      const ssize_t count = read(fd_, bytes, sizeof bytes);
-      if (count > 0) {
-        decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now());
-      } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-        TerminalGone();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadOnce();
+    const auto now = Clock::now();
+    if (auto released = replies_.Release(now)) decoder_.Feed(released->bytes, released->arrived);
+    if (const auto deadline = decoder_.Deadline(); deadline && now >= *deadline) {
+      decoder_.Expire(now);
+    }
+  }
+
+  // One read of what the terminal sent. Outside the foreground it stops the
+  // process (SIGTTIN) until it is continued, and then fails with EINTR.
+  void ReadOnce() {
+    char bytes[256];
+    const ssize_t count = read(fd_, bytes, sizeof bytes);
+    if (count > 0) {
+      const auto now = Clock::now();
+      const std::string keys =
+          replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
+      if (!keys.empty()) decoder_.Feed(keys, now);
+      TakeCursorStyle();
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      TerminalGone();
+    }
+  }
+
+  // Outside the foreground after a continue (bg): a read stops the process
+  // (SIGTTIN) at once, taking nothing, until the shell continues it in the
+  // foreground. A shell that gives the terminal to a job still running sends
+  // no continue, so the group is looked at before every read. Where the
+  // kernel will not stop the process (SIGTTIN ignored, an orphaned group:
+  // EIO) it looks again now and then.
+  void AwaitForeground() {
+    if (InForeground()) {
+      Continue();
+      return;
+    }
+    char bytes[256];
+    const ssize_t count = read(fd_, bytes, sizeof bytes);
+    if (count > 0) {
+      // The terminal became the program's between the look and the read.
+      const auto now = Clock::now();
+      const std::string keys =
+          replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
+      if (!keys.empty()) decoder_.Feed(keys, now);
+    } else if (count < 0 && errno == EIO) {
+      pollfd wake{signals::WakeDescriptor(), POLLIN, 0};
+      poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(kForegroundLook.count()));
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      TerminalGone();
+    }
+  }
+
+  void TakeCursorStyle() {
+    const auto& style = replies_.CursorStyle();
+    if (!style || cursorRestore_ != kDefaultCursorRestore) return;
+    cursorRestore_ = "\x1b[" + *style + " q";
+    renderer_.SetCursorRestore(cursorRestore_);
+    UpdateFatalBytes();
+  }
+
+  // A program that ends right after asking waits a little for the answers.
+  void AwaitReplies() {
+    const auto deadline = askedAt_ + kReplyWait;
+    while (replies_.Waiting() && raw_) {
+      const int timeout = MillisecondsUntil(deadline);
+      if (timeout <= 0) return;
+      pollfd input{fd_, POLLIN, 0};
+      const int ready = poll(&input, 1, timeout);
+      if (ready < 0 && errno != EINTR) return;
+      if (ready > 0) {
+        char bytes[256];
+        const ssize_t count = read(fd_, bytes, sizeof bytes);
+        if (count <= 0 && !(count < 0 && errno == EINTR)) return;
+        if (count > 0) {
+          const auto now = Clock::now();
+          const std::string keys =
+              replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
+          if (!keys.empty()) decoder_.Feed(keys, now);
+          TakeCursorStyle();
+        }
       }
     }
-    if (const auto deadline = decoder_.Deadline(); deadline && Clock::now() >= *deadline) {
-      decoder_.Expire(Clock::now());
+  }
+
+  // An end signal ends the program before anything else happens.
+  void HandleEndSignal() {
+    if (const int signal = signals::gotEnd; signal != 0) {
+      Restore(WayOut::kSignal);
+      std::signal(signal, SIG_DFL);
+      std::raise(signal);
+      std::_Exit(128 + signal);
     }
   }
 
   void HandleSignals() {
     if (!signals::Take(signals::anySignal)) return;
     signals::DrainWakePipe();
-    if (const int signal = signals::gotEnd; signal != 0) {
-      Restore();
-      std::signal(signal, SIG_DFL);
-      std::raise(signal);
-      std::_Exit(128 + signal);
-    }
+    HandleEndSignal();
     if (signals::Take(signals::gotInterrupt)) breakRequested_ = true;
     if (signals::Take(signals::gotStop)) Suspend();
-    if (signals::Take(signals::gotContinue)) Resume();
+    if (signals::Take(signals::gotContinue)) Continue();
     if (signals::Take(signals::gotResize)) {
       size_ = QuerySize();
-      if (model_ != nullptr) renderer_.Invalidate();
+      if (model_ != nullptr && !plain_) renderer_.Invalidate();
     }
   }
 
   // Ctrl-Z: the terminal as it was found while the program is stopped.
   void Suspend() {
-    LeaveTerminal(true);
+    {
+      SignalBlock noStop(SIGTTOU);
+      LeaveTerminal(WayOut::kSuspend);
+    }
+    away_ = true;
     std::signal(SIGTSTP, SIG_DFL);
     std::raise(SIGTSTP);
-    // Running again.
+    // Running again: continued, or never stopped (the kernel discards a stop
+    // in an orphaned process group).
     signals::SetHandler(SIGTSTP, signals::Record);
-    Resume();
+    signals::gotContinue = 0;
+    Continue();
   }
 
-  // Back from a stop: raw mode again and, in screen mode, the whole screen
-  // drawn again from the model at the next flush.
-  void Resume() {
-    signals::gotContinue = 0;
-    if (raw_) tcsetattr(fd_, TCSADRAIN, &rawSettings_);
+  // After a stop, or a continue without one (SIGSTOP from outside): in the
+  // foreground raw mode is entered again at the next wait and the whole
+  // screen drawn at the next flush; outside it nothing changes.
+  void Continue() {
+    HandleEndSignal();
     size_ = QuerySize();
-    penKnown_ = false;
-    if (model_ != nullptr) renderer_.Invalidate();
+    away_ = !InForeground();
+    if (away_) return;
+    raw_ = false;  // whoever had the terminal meanwhile may have set it otherwise
+    stream_.Forget();
+    if (model_ != nullptr && !plain_) renderer_.Invalidate();
   }
 
   void SendPending() {
     if (out_.empty()) return;
     const bool sent = WriteAll(fd_, out_);
+    lastSent_ = out_.back();
     out_.clear();
+    UpdateFatalBytes();
     if (!sent) TerminalGone();
   }
 
+  // What a fatal signal sends: what leaves the terminal clean from what has
+  // been sent so far.
+  void UpdateFatalBytes() {
+    std::string bytes;
+    const bool lineStart = lastSent_ == '\n' || lastSent_ == 0;
+    if (model_ == nullptr) {
+      if (!stream_.InOwnColours()) bytes += "\x1b[0m";
+      if (!lineStart) bytes += "\r\n";
+    } else if (plain_) {
+      if (!lineStart) bytes += "\r\n";
+    } else if (drawn_) {
+      bytes += "\x1b[r\x1b[0m\x1b[?25h";
+      if (cursorShapes_) bytes += cursorRestore_;
+      bytes += "\x1b[25;1H\r\n";
+    }
+    signals::SetFatalBytes(bytes);
+  }
+
   // Puts everything back as it was found. Runs once, on every way out.
-  void Restore() {
+  void Restore(WayOut way) {
     if (restored_) return;
     restored_ = true;
-    LeaveTerminal(false);
+    SignalBlock noStop(SIGTTOU);
+    LeaveTerminal(way);
     signals::fatalRestore.fd = -1;
   }
 
   // Sends what is pending and the bytes that leave the terminal as it was
-  // found, and puts its settings back. On the way out a terminal that cannot
-  // be written to any more is no reason to stop; while suspending it is.
-  void LeaveTerminal(bool endIfGone) {
-    if (model_ != nullptr) {
-      out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
-      out_ += renderer_.Finish(*model_, size_);
+  // found, and puts its settings back. Only in the foreground is anything
+  // drawn; stream-mode text is the program's output and goes out as any
+  // program's does. A terminal that cannot be written to any more is no
+  // reason to stop here.
+  void LeaveTerminal(WayOut way) {
+    const bool drawing = !away_ && InForeground();
+    if (model_ == nullptr) {
+      stream_.Finish(out_);
+    } else if (!drawing) {
+      out_.clear();
     } else {
-      out_ += kExitSequence;
+      AwaitReplies();
+      if (plain_) {
+        transcript_.Take(*model_, out_);
+        if (way == WayOut::kProgramEnd) transcript_.Finish(*model_, out_);
+      } else if (drawn_ || way == WayOut::kProgramEnd) {
+        out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
+        out_ += renderer_.Finish(*model_, size_);
+      }
     }
-    if (endIfGone) {
-      SendPending();
-    } else {
+    if (!out_.empty()) {
       WriteAll(fd_, out_);
+      lastSent_ = out_.back();
       out_.clear();
     }
-    if (raw_) tcsetattr(fd_, TCSADRAIN, &saved_);
+    if (settingsChanged_) {
+      tcsetattr(fd_, TCSADRAIN, &saved_);
+      settingsChanged_ = false;
+      signals::fatalRestore.restoreSettings = 0;
+    }
+    raw_ = false;
+    drawn_ = false;
+    UpdateFatalBytes();
   }
 
   // The terminal went away (hang-up, end of input): nothing can be shown or
@@ -239,16 +463,26 @@ class TerminalDevice final : public Device {
 
   int fd_;
   termios saved_;
-  termios rawSettings_{};
-  bool raw_ = false;
+  bool raw_ = false;              // the raw settings are in force
+  bool settingsChanged_ = false;  // the settings must be put back
+  bool rawRefused_ = false;
+  bool away_ = false;  // continued outside the foreground
   bool restored_ = false;
   bool breakRequested_ = false;
   TerminalSize size_{};
   ScreenModel* model_ = nullptr;
+  bool plain_ = false;  // screen mode as plain lines of text
+  bool drawn_ = false;  // the renderer has drawn since screen mode started
+  bool cursorShapes_ = false;
+  bool askCursorStyle_ = false;
+  Clock::time_point askedAt_{};
+  std::string cursorRestore_{kDefaultCursorRestore};
+  char lastSent_ = 0;
   ScreenRenderer renderer_;
+  Transcript transcript_;
+  StreamText stream_;
+  TerminalReplies replies_;
   std::string out_;
-  Attribute pen_{};
-  bool penKnown_ = false;
   KeyDecoder decoder_;
 };
 

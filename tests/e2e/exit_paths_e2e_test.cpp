@@ -116,14 +116,33 @@ void ExpectWholeScreenScrolls(PtySession& session) {
   }
 }
 
+// How the program ended: before InitScreen (stream mode) or after it.
+enum class Mode { kStream, kScreen };
+
+// What a stream-mode program sends on its way out: every line end in the
+// terminal's own colours (so the last one too), colours reset at the end,
+// and no cursor shape or cursor visibility, which it never changed.
+void ExpectStreamEnd(std::string_view bytes) {
+  EXPECT_EQ(ColouredLineEnds(bytes), std::vector<std::size_t>{}) << Visible(bytes);
+  for (const std::string& sequence : EscapeSequences(bytes)) {
+    EXPECT_TRUE(sequence.ends_with("m")) << "not a colour: " << Visible(sequence);
+  }
+  EXPECT_EQ(ColouredLineEnds(std::string(bytes) + "\n").size(), 0u)
+      << "colours left set: " << Visible(Tail(bytes, 120));
+}
+
 // The terminal after a program that was the terminal's own process has
 // ended, its output read to the end.
-void ExpectCleanTerminal(PtySession& session) {
+void ExpectCleanTerminal(PtySession& session, Mode mode = Mode::kScreen) {
   ASSERT_TRUE(session.SettingsAtExit().has_value());
   EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
   const std::string& raw = session.RawOutput();
-  EXPECT_TRUE(raw.ends_with(kExitSequence)) << "the stream ends " << Visible(Tail(raw, 120));
-  ExpectStreamRestores(raw, session.Rows());
+  if (mode == Mode::kStream) {
+    ExpectStreamEnd(raw);
+  } else {
+    EXPECT_TRUE(raw.ends_with(kExitSequence)) << "the stream ends " << Visible(Tail(raw, 120));
+    ExpectStreamRestores(raw, session.Rows());
+  }
   EXPECT_TRUE(session.CursorVisible());
   const Position cursor = session.CursorPosition();
   EXPECT_EQ(cursor.column, 1) << "not on a fresh row\n" << session.ScreenDump();
@@ -250,6 +269,7 @@ struct OwnEnd {
   std::vector<std::string> arguments;
   int row;
   std::string text;  // the row that tells which way out was taken
+  Mode mode = Mode::kStream;
 };
 
 void PrintTo(const OwnEnd& end, std::ostream* out) { *out << end.name; }
@@ -273,7 +293,8 @@ const std::vector<OwnEnd> kOwnEnds = {
      &kEditorProbe,
      {std::string(79, 'p'), ""},
      6,
-     "Out of range error during EDREADLN, Prompt too long"},
+     "Out of range error during EDREADLN, Prompt too long",
+     Mode::kScreen},
 };
 
 class ExitPathOwnEnd : public ::testing::TestWithParam<OwnEnd> {};
@@ -283,7 +304,7 @@ TEST_P(ExitPathOwnEnd, LeavesTheTerminalClean) {
   PtySession session(*end.program, end.arguments);
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
   EXPECT_EQ(session.RowText(end.row), end.text) << session.ScreenDump();
-  ExpectCleanTerminal(session);
+  ExpectCleanTerminal(session, end.mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathOwnEnd, ::testing::ValuesIn(kOwnEnds),

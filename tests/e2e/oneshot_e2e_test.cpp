@@ -86,18 +86,13 @@ int CellCount(const std::string& text) {
 
 bool IsOwnSequence(const std::string& sequence) {
   if (sequence.size() < 3 || sequence.compare(0, 2, "\x1b[") != 0) return false;
-  if (sequence == "\x1b[?25h" || sequence == "\x1b[?25l") return true;
-  if (sequence.back() == 'm') {  // SGR
-    std::string parameters = sequence.substr(2, sequence.size() - 3);
-    return parameters.find_first_not_of("0123456789;") == std::string::npos;
-  }
-  // DECSCUSR: ESC [ n SP q
-  return sequence.size() == 5 && sequence[2] >= '0' && sequence[2] <= '6' && sequence[3] == ' ' &&
-         sequence[4] == 'q';
+  if (sequence.back() != 'm') return false;  // SGR
+  std::string parameters = sequence.substr(2, sequence.size() - 3);
+  return parameters.find_first_not_of("0123456789;") == std::string::npos;
 }
 
-// The converters send colours, the cursor shape and the cursor's visibility,
-// and nothing else: no clearing, no cursor movement, no queries.
+// The converters send colours and nothing else: no cursor shape (they never
+// set one), no clearing, no cursor movement, no queries.
 void ExpectOnlyOwnSequences(const std::string& raw) {
   for (const std::string& sequence : EscapeSequences(raw)) {
     EXPECT_TRUE(IsOwnSequence(sequence)) << "unexpected escape sequence " << Visible(sequence);
@@ -364,18 +359,17 @@ TEST_P(Ending, LeavesTheTerminalClean) {
   PtySession session(kShell, FramedCommand(*run.program, run.arguments));
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
 
-  // The very last bytes of the program: SGR 0, then the visible cursor, then
-  // the default cursor shape.
+  // Every line end, the last one too, in the terminal's own colours, and
+  // nothing after the last one but a bell after an error. A program that
+  // never set a cursor shape or hid the cursor sends neither.
   const std::string& raw = session.RawOutput();
-  const std::string tail = "\x1b[?25h\x1b[0 qAFTER";
-  ASSERT_GE(raw.size(), tail.size());
-  EXPECT_EQ(Visible(raw.substr(raw.size() - tail.size())), Visible(tail))
-      << "the stream ends "
-      << Visible(raw.substr(raw.size() - std::min<std::size_t>(raw.size(), 60)));
-  std::vector<std::string> sequences = EscapeSequences(raw);
-  ASSERT_GE(sequences.size(), 3u);
-  std::string reset = sequences[sequences.size() - 3];
-  EXPECT_TRUE(reset == "\x1b[0m" || reset == "\x1b[m") << Visible(reset);
+  const std::string text = raw.substr(0, raw.rfind("AFTER"));
+  EXPECT_EQ(ColouredLineEnds(text), std::vector<std::size_t>{}) << Visible(text);
+  const std::string after = text.substr(text.rfind('\n') + 1);
+  EXPECT_TRUE(after == "" || after == "\a") << "after the last line end: " << Visible(after);
+  for (const std::string& sequence : EscapeSequences(raw)) {
+    EXPECT_TRUE(sequence.ends_with("m")) << "not a colour: " << Visible(sequence);
+  }
   EXPECT_TRUE(session.CursorVisible());
 
   // Text written afterwards comes in the terminal's own colours.

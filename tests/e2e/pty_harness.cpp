@@ -385,6 +385,19 @@ struct PtySession::Callbacks {
     static_cast<PtySession*>(user)->pendingInput_.append(bytes, length);
   }
 
+  // The answers that the options let through. libvterm sends each answer
+  // in one piece.
+  static void Answer(const char* bytes, std::size_t length, void* user) {
+    const QueryAnswers answers = static_cast<PtySession*>(user)->answers_;
+    const std::string_view answer(bytes, length);
+    const bool cursorStyle = answer.starts_with("\x1bP1$r") && answer.ends_with(" q\x1b\\");
+    if (answers == QueryAnswers::kNone ||
+        (answers == QueryAnswers::kWithoutCursorStyle && cursorStyle)) {
+      return;
+    }
+    Output(bytes, length, user);
+  }
+
   static constexpr VTermScreenCallbacks kScreen = {
       .damage = nullptr,
       .moverect = nullptr,
@@ -419,7 +432,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     vterm_set_utf8(vterm_, 1);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
-    vterm_output_set_callback(vterm_, &Callbacks::Output, this);
+    answers_ = options.answers;
+    vterm_output_set_callback(vterm_, &Callbacks::Answer, this);
     vterm_screen_reset(screen_, 1);
     // The reset announces libvterm's own defaults; only what the program
     // sets counts.
@@ -951,6 +965,56 @@ std::string DoubleRule(int length) {
   std::string rule;
   for (int i = 0; i < length; ++i) rule += "\u2550";
   return rule;
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+PtyOptions InteractiveShellOptions(PtyOptions options) {
+  options.environment.insert(options.environment.end(),
+                             {{"PS1", "$ "}, {"HISTFILE", ""}, {"ENV", ""}, {"BASH_ENV", ""}});
+  return options;
+}
+
+std::vector<std::size_t> ColouredLineEnds(std::string_view bytes) {
+  std::vector<std::size_t> coloured;
+  bool foreground = false;
+  bool background = false;
+  bool other = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (foreground || background || other)) coloured.push_back(i);
+    if (bytes[i] != '\x1b') continue;
+    const std::size_t end = SequenceEnd(bytes, i);
+    const std::string_view sequence = bytes.substr(i, end - i);
+    if (sequence.size() >= 3 && sequence[1] == '[' && sequence.back() == 'm') {
+      std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+      if (parameters.empty()) foreground = background = other = false;
+      while (!parameters.empty()) {
+        const std::size_t separator = std::min(parameters.find(';'), parameters.size());
+        const std::string_view parameter = parameters.substr(0, separator);
+        if (parameter.empty() || parameter == "0") {
+          foreground = background = other = false;
+        } else if (parameter == "39") {
+          foreground = false;
+        } else if (parameter == "49") {
+          background = false;
+        } else if (parameter == "25") {
+          other = false;
+        } else if (parameter.size() == 2 && (parameter[0] == '3' || parameter[0] == '9')) {
+          foreground = true;
+        } else if ((parameter.size() == 2 && parameter[0] == '4') ||
+                   (parameter.size() == 3 && parameter.starts_with("10"))) {
+          background = true;
+        } else {
+          other = true;
+        }
+        parameters.remove_prefix(std::min(separator + 1, parameters.size()));
+      }
+    }
+    i = end - 1;
+  }
+  return coloured;
 }
 
 }  // namespace e2e

@@ -95,12 +95,23 @@ struct TerminalSettings {
 };
 std::ostream& operator<<(std::ostream& out, const TerminalSettings& settings);
 
+// How the terminal answers the questions a program asks it. libvterm
+// answers the device attributes (ESC [ c) and DECRQSS for the cursor style
+// (ESC P $ q SP q ESC \\) as xterm does; by default the harness holds the
+// cursor style answer back, as a terminal that does not know the request.
+enum class QueryAnswers {
+  kWithoutCursorStyle,
+  kAsXterm,
+  kNone,  // a terminal that answers nothing
+};
+
 struct PtyOptions {
   int columns = 80;
   int rows = 25;
   std::string terminalType = "xterm-256color";  // the child's TERM
   // Set in the child's environment on top of the test's own (name, value).
   std::vector<std::pair<std::string, std::string>> environment;
+  QueryAnswers answers = QueryAnswers::kWithoutCursorStyle;
 };
 
 enum class Trailing { kTrim, kKeep };
@@ -235,6 +246,7 @@ class PtySession {
   TerminalSettings settingsAtStart_;
   std::optional<TerminalSettings> settingsAtExit_;
   std::optional<int> cursorShape_;
+  QueryAnswers answers_ = QueryAnswers::kWithoutCursorStyle;
   bool cursorVisible_ = true;
   int bellCount_ = 0;
   std::vector<std::string> scrolledOff_;
@@ -311,5 +323,23 @@ std::vector<std::string> EscapeSequences(std::string_view bytes);
 
 // The stream with every escape sequence taken out.
 std::string WithoutEscapeSequences(std::string_view bytes);
+
+}  // namespace e2e
+
+namespace e2e {
+
+// An interactive shell with job control, as a user has one: bash without
+// its start-up files, history or line editing (so that it sends no escape
+// sequence of its own), prompting "$ ".
+inline constexpr const char* kInteractiveShell = "/bin/bash";
+inline const std::vector<std::string> kInteractiveShellArguments = {"--norc", "--noprofile",
+                                                                    "--noediting", "-i"};
+PtyOptions InteractiveShellOptions(PtyOptions options = {});
+
+// Where in a byte stream a line feed goes out while SGR has a colour or
+// blink in force (any SGR but 0, 39 and 49 since the last reset): a scroll
+// there brings in a coloured row on a terminal that erases with the current
+// background. Offsets of the line feeds, in order.
+std::vector<std::size_t> ColouredLineEnds(std::string_view bytes);
 
 }  // namespace e2e

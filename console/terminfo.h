@@ -1,0 +1,49 @@
+// What the terminal can do, read from its terminfo entry through ncurses'
+// terminfo library when screen mode starts: whether screen mode can place
+// the cursor at all, whether the terminal erases with the current background
+// and whether it takes cursor shapes.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console/capabilities.h"
+
+namespace console {
+
+// The facts of an entry that the decision needs.
+struct TerminfoEntry {
+  bool ecma48CursorAddressing = false;  // cup is there and is ESC [ row ; column H
+  bool backgroundColourErase = false;   // bce
+  bool cursorShapes = false;            // Ss
+};
+
+struct TerminalDescription {
+  // False: the plain-text form on the terminal (rows as lines, no escape
+  // sequence), for a terminal that cannot place the cursor or that cannot be
+  // trusted to.
+  bool screenMode = false;
+  TerminalCapabilities capabilities{false, false};
+};
+
+// The decision for the terminal named name (TERM), from its entry or the lack
+// of one. A terminal with no entry on this machine is trusted when its name
+// is of a family that speaks ECMA-48 (xterm, VTE, tmux, ...): it is drawn
+// without relying on fills and without cursor shapes. An unnamed or unknown
+// terminal, or one whose entry places the cursor in some other way (or not at
+// all: dumb), gets the plain-text form.
+TerminalDescription Describe(std::string_view name, const std::optional<TerminfoEntry>& entry);
+
+// The entry of the terminal named name, through setupterm; empty when there
+// is none (or no terminfo database).
+std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd);
+
+// What $TERM's entry says, as Describe decides it.
+TerminalDescription DescribeTerminal(int fd);
+
+// True when TERM asks for plain text (unset, empty or dumb). Stream mode
+// looks only at the name, so that the one-shot converters start without
+// reading the terminfo database; it then sends no colours.
+bool NamesPlainTerminal(const char* name);
+
+}  // namespace console

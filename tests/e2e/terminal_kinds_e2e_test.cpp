@@ -1,0 +1,201 @@
+// What the programs send to different kinds of terminal: the question for
+// the user's cursor style only where the entry says the terminal takes
+// cursor shapes, the style it answers given back (here on the way out of a
+// crash, whose restore the terminal layer prepares itself), plain lines on a
+// dumb terminal, and one-shot runs at the bottom of the screen that leave
+// the row they scroll in in the terminal's own colours.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+const std::string kKormanta = KORMANTA_PATH;
+const std::string kTalvesko = TALVESKO_PATH;
+constexpr const char* kShell = "/bin/sh";
+
+constexpr std::string_view kCursorStyleQuestions = "\x1bP$q q\x1b\\\x1b[c";
+
+// The DECSCUSR sequences (ESC [ n SP q) in a stream, in order.
+std::vector<std::string> CursorShapes(std::string_view bytes) {
+  std::vector<std::string> shapes;
+  for (const std::string& sequence : EscapeSequences(bytes)) {
+    if (sequence.size() >= 4 && sequence[1] == '[' && sequence.ends_with(" q")) {
+      shapes.push_back(sequence);
+    }
+  }
+  return shapes;
+}
+
+std::size_t Count(std::string_view bytes, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find(part); at != std::string_view::npos;
+       at = bytes.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+struct KindCase {
+  const char* name;
+  const char* terminalType;
+  QueryAnswers answers;
+  std::optional<std::string> userShape;  // shown before the program starts
+  bool asked;                            // the cursor style is asked for
+  std::optional<std::string> restore;    // the last DECSCUSR; empty: none at all
+};
+
+void PrintTo(const KindCase& kind, std::ostream* out) { *out << kind.name; }
+
+const std::vector<KindCase> kKinds = {
+    {"XtermWithAnUnderline", "xterm-256color", QueryAnswers::kAsXterm, "\x1b[4 q", true,
+     "\x1b[4 q"},
+    {"XtermWithABlinkingBar", "xterm", QueryAnswers::kAsXterm, "\x1b[5 q", true, "\x1b[5 q"},
+    {"SilentOnTheStyle", "xterm-256color", QueryAnswers::kWithoutCursorStyle, std::nullopt, true,
+     "\x1b[0 q"},
+    {"SilentOnEverything", "xterm-256color", QueryAnswers::kNone, std::nullopt, true, "\x1b[0 q"},
+    // No Ss in their entries: never asked, never sent a shape.
+    {"LinuxConsole", "linux", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
+    {"GnuScreen", "screen", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
+};
+
+class TerminalKinds : public ::testing::TestWithParam<KindCase> {};
+
+// KORMANTA at its first question, then a crash (SIGABRT): the restore that
+// the fatal-signal handler sends ends with the shape chosen.
+TEST_P(TerminalKinds, AskForTheCursorStyleOnlyWhereItCanBeParsed) {
+  const KindCase& kind = GetParam();
+  PtyOptions options;
+  options.terminalType = kind.terminalType;
+  options.answers = kind.answers;
+  PtySession session(kShell, {"-c", "ulimit -c 0; exec \"$0\"", kKormanta}, options);
+  if (kind.userShape) session.ShowOnScreen(*kind.userShape);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
+           session.CursorPosition() == Position{24, 7};
+  })) << session.ScreenDump();
+  // The answers went to the program before this key: once it shows, they
+  // have been read.
+  ASSERT_TRUE(session.SendKeys("1"));
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 1")) << session.ScreenDump();
+  session.SendSignal(SIGABRT);
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::KilledBy(SIGABRT));
+  const std::string& raw = session.RawOutput();
+  EXPECT_EQ(Count(raw, kCursorStyleQuestions), kind.asked ? 1u : 0u) << Visible(raw);
+  EXPECT_EQ(Count(raw, "\x1bP"), kind.asked ? 1u : 0u) << Visible(raw);
+  const std::vector<std::string> shapes = CursorShapes(raw);
+  if (kind.restore) {
+    ASSERT_FALSE(shapes.empty()) << Visible(raw);
+    EXPECT_EQ(Visible(shapes.back()), Visible(*kind.restore));
+  } else {
+    EXPECT_TRUE(shapes.empty()) << Visible(shapes.front());
+  }
+  ASSERT_TRUE(session.SettingsAtExit().has_value());
+  EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalKinds, TerminalKinds, ::testing::ValuesIn(kKinds),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A program that ends at once after asking leaves no answer behind for the
+// shell to read as typed text.
+TEST(CursorStyleAnswers, AreNotLeftForTheShell) {
+  PtyOptions options;
+  options.answers = QueryAnswers::kAsXterm;
+  PtySession session(
+      "/bin/bash", {"-c", "\"$0\"; IFS= read -r -t 1 line; printf 'LEFT[%s]' \"$line\"", kKormanta},
+      options);
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)?")) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.WaitForText("LEFT[")) << session.ScreenDump();
+  EXPECT_TRUE(session.WaitForText("LEFT[]")) << session.ScreenDump();
+  // Answers travel to the program only: on the screen one was echoed.
+  EXPECT_EQ(session.RawOutput().find("$r"), std::string::npos) << Visible(session.RawOutput());
+}
+
+// A terminal that cannot place the cursor gets the screen as plain lines,
+// with the keys read from it raw, and not one escape byte.
+TEST(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {
+  PtyOptions options;
+  options.terminalType = "dumb";
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(session.WaitForText(DoubleRule(10))) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("16\r"));
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 16")) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
+  const std::string& raw = session.RawOutput();
+  EXPECT_EQ(raw.find('\x1b'), std::string::npos) << Visible(raw);
+  EXPECT_NE(raw.find("Ctrl-C ends the program.\r\n" + DoubleRule() + "\r\n"), std::string::npos)
+      << Visible(raw);
+  EXPECT_NE(raw.find("\r\nFROM BASE (RETURN=10)? 16\r\n"), std::string::npos) << Visible(raw);
+  ASSERT_TRUE(session.SettingsAtExit().has_value());
+  EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
+}
+
+// Stream mode on a dumb terminal, told by its name alone (the one-shot
+// converters read no terminfo entry): the text without colours.
+TEST(DumbTerminal, StreamModeSendsNoColours) {
+  for (const auto& [program, argument] :
+       {std::pair{&kTalvesko, "ff"}, std::pair{&kTalvesko, "fg"}, std::pair{&kKormanta, "?"}}) {
+    PtyOptions options;
+    options.terminalType = "dumb";
+    PtySession session(*program, {argument}, options);
+    ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0)) << argument;
+    EXPECT_NE(session.RawOutput().find("\r\n"), std::string::npos) << argument;
+    EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos)
+        << argument << ": " << Visible(session.RawOutput());
+  }
+}
+
+// The one-shot converters, KORMANTA's help among them, at the bottom of the
+// screen: the rows their line ends scroll in keep the terminal's own
+// colours, right of the text as well as on the fresh row.
+struct BottomCase {
+  const char* name;
+  const std::string* program;
+  std::string argument;
+};
+
+void PrintTo(const BottomCase& bottom, std::ostream* out) { *out << bottom.name; }
+
+const std::vector<BottomCase> kBottoms = {
+    {"TalveskoResult", &kTalvesko, "ff"},
+    {"TalveskoError", &kTalvesko, "fg"},
+    {"KormantaHelp", &kKormanta, "?"},
+};
+
+class AtTheBottom : public ::testing::TestWithParam<BottomCase> {};
+
+TEST_P(AtTheBottom, TheScrolledInRowsKeepTheTerminalsColours) {
+  const BottomCase& bottom = GetParam();
+  PtySession session(kShell,
+                     {"-c", "i=0; while [ $i -lt 30 ]; do echo; i=$((i+1)); done; \"$0\" \"$1\"",
+                      *bottom.program, bottom.argument});
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  ASSERT_EQ(session.CursorPosition(), (Position{1, session.Rows()})) << session.ScreenDump();
+  ASSERT_NE(session.RowText(session.Rows() - 1), "") << session.ScreenDump();
+  for (int row = session.Rows() - 2; row <= session.Rows(); ++row) {
+    const int text = static_cast<int>(session.RowText(row).size());
+    for (int column = 1; column <= session.Columns(); ++column) {
+      if (column <= text) continue;  // written by the program in its colours
+      ASSERT_EQ(session.CellAt(column, row).background, kDefaultColour)
+          << "column " << column << " row " << row << "\n"
+          << session.ScreenDump();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalKinds, AtTheBottom, ::testing::ValuesIn(kBottoms),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace e2e

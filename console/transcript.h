@@ -24,6 +24,10 @@ class Transcript {
   // been left, without trailing blanks and without a line end of its own.
   void Finish(const ScreenModel& model, std::string& out);
 
+  // True when part of the current row has been written: the output's last
+  // line has no line end yet.
+  bool RowStarted() const { return !written_.empty(); }
+
  private:
   // Brings the written part of the current row up to codes: appends what
   // codes adds to it, or, when codes differ where they were written, ends

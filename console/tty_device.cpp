@@ -433,6 +433,9 @@ class TerminalDevice final : public Device {
       if (plain_) {
         transcript_.Take(*model_, out_);
         if (way == WayOut::kProgramEnd) transcript_.Finish(*model_, out_);
+        // The shell's prompt starts on a line of its own (a stop leaves the
+        // row to be finished when the program goes on).
+        if (way != WayOut::kSuspend && transcript_.RowStarted()) out_ += kLineEnd;
       } else if (drawn_ || way == WayOut::kProgramEnd) {
         out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
         out_ += renderer_.Finish(*model_, size_);

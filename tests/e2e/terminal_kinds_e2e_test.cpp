@@ -141,6 +141,22 @@ TEST(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {
   EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
 }
 
+// The closing report ends its line on a dumb terminal too, so that the
+// shell's prompt starts on a line of its own.
+TEST(DumbTerminal, EndsWithTheClosingReportOnALineOfItsOwn) {
+  PtyOptions options;
+  options.terminalType = "dumb";
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(session.WaitForText(DoubleRule(10))) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("16\r\rff\rn\r"));
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  const std::string& raw = session.RawOutput();
+  const std::size_t report = raw.rfind("\r\n DATE: ");
+  ASSERT_NE(report, std::string::npos) << Visible(raw);
+  EXPECT_TRUE(raw.ends_with("\r\n")) << Visible(raw);
+  EXPECT_EQ(raw.find("\r\n", report + 2), raw.size() - 2) << Visible(raw);
+}
+
 // Stream mode on a dumb terminal, told by its name alone (the one-shot
 // converters read no terminfo entry): the text without colours.
 TEST(DumbTerminal, StreamModeSendsNoColours) {

@@ -20,7 +20,7 @@ class ConsoleScreenTest : public ::testing::Test {
   void Line(const std::string& line) {
     ASSERT_TRUE(probe.SendKeys(line + "\r"));
     ++prompts;
-    ASSERT_TRUE(probe.WaitForText("[" + std::to_string(prompts) + "] ")) << probe.ScreenDump();
+    ASSERT_TRUE(probe.WaitForText('[' + std::to_string(prompts) + "] ")) << probe.ScreenDump();
   }
   void ExpectBannerAndLastRowIntact() {
     EXPECT_EQ(probe.RowText(1), "PROBE banner row 1");
@@ -68,7 +68,7 @@ TEST_F(ConsoleScreenTest, ReadsExtendedKeysAndALoneEsc) {
     ASSERT_TRUE(probe.SendKeys(c.keys));
     EXPECT_TRUE(probe.WaitForText(c.shown)) << c.shown << '\n' << probe.ScreenDump();
     ++prompts;
-    ASSERT_TRUE(probe.WaitForText("[" + std::to_string(prompts) + "] "));
+    ASSERT_TRUE(probe.WaitForText('[' + std::to_string(prompts) + "] "));
   }
 }
 

@@ -398,16 +398,15 @@ struct PtySession::Callbacks {
     Output(bytes, length, user);
   }
 
-  static constexpr VTermScreenCallbacks kScreen = {
-      .damage = nullptr,
-      .moverect = nullptr,
-      .movecursor = nullptr,
-      .settermprop = &SetTermProp,
-      .bell = &Bell,
-      .resize = nullptr,
-      .sb_pushline = &PushLine,
-      .sb_popline = nullptr,
-  };
+  // Value-initialised, then the callbacks used are set: the others stay null
+  // whatever members the installed libvterm has (0.3 added sb_clear to 0.1's).
+  static constexpr VTermScreenCallbacks kScreen = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &SetTermProp;
+    callbacks.bell = &Bell;
+    callbacks.sb_pushline = &PushLine;
+    return callbacks;
+  }();
 };
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
@@ -953,7 +952,7 @@ std::string Visible(std::string_view bytes) {
     if (byte == '\x1b') {
       text += "<ESC>";
     } else if (static_cast<unsigned char>(byte) < 32) {
-      text += "<" + std::to_string(static_cast<unsigned char>(byte)) + ">";
+      text += '<' + std::to_string(static_cast<unsigned char>(byte)) + '>';
     } else {
       text += byte;
     }

@@ -77,11 +77,11 @@ TEST(RadixTest, ReportsTheFirstProblemFromTheRightThenRings) {
   const std::string overflow = "VALUE OVERFLOWS 2147483647 (DECIMAL)";
   const Case cases[] = {
       {"80000000", 16, overflow},
-      {"1" + std::string(31, '0'), 2, overflow},
+      {'1' + std::string(31, '0'), 2, overflow},
       {std::string(32, '1'), 2, overflow},
       {"ZIK0ZK", 36, overflow},
       {"2147483648", 10, overflow},
-      {"G" + std::string(10, '0'), 16, "DIGIT G IS NOT ACCEPTABLE IN BASE 16"},
+      {'G' + std::string(10, '0'), 16, "DIGIT G IS NOT ACCEPTABLE IN BASE 16"},
       {"G100000000", 16, overflow},  // the 1 overflows before the G is reached
       {"23", 2, "DIGIT 3 IS NOT ACCEPTABLE IN BASE 2"},
       {"32", 2, "DIGIT 2 IS NOT ACCEPTABLE IN BASE 2"},

@@ -32,6 +32,11 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout{5000};
 // cursor of the terminal's default shape.
 inline constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
 
+// What screen mode sends last, after the colours are reset and the cursor
+// is placed on the fresh row: that row and every row below it erased, a
+// visible cursor, the terminal's default shape.
+inline constexpr std::string_view kScreenExitSequence = "\x1b[J\x1b[?25h\x1b[0 q";
+
 // Bytes with the control characters spelt out, for failure messages.
 std::string Visible(std::string_view bytes);
 

@@ -59,10 +59,15 @@ int PcColour(const VTermColor& colour, bool foreground) {
 
 // Every cell that the terminal shows looks as the model has it: the glyph
 // and the background, and for anything but a blank the foreground and blink.
+// A terminal smaller than the model shows the part that holds the cursor.
 void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, TerminalSize size) {
-  for (int row = 1; row <= std::min(size.rows, kScreenRows); ++row) {
-    for (int column = 1; column <= std::min(size.columns, kScreenColumns); ++column) {
-      const Cell& cell = model.At(column, row);
+  const int rows = std::min(size.rows, kScreenRows);
+  const int columns = std::min(size.columns, kScreenColumns);
+  const int rowOffset = std::max(model.ScreenRow() - rows, 0);
+  const int columnOffset = std::max(model.ScreenColumn() - columns, 0);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& cell = model.At(column + columnOffset, row + rowOffset);
       const VTermScreenCell shown = terminal.CellAt(column, row);
       const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
       ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
@@ -74,8 +79,8 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, Ter
     }
   }
   const VTermPos cursor = terminal.Cursor();
-  EXPECT_EQ(cursor.row + 1, std::min(model.ScreenRow(), size.rows));
-  EXPECT_EQ(cursor.col + 1, std::min(model.ScreenColumn(), size.columns));
+  EXPECT_EQ(cursor.row + 1, model.ScreenRow() - rowOffset);
+  EXPECT_EQ(cursor.col + 1, model.ScreenColumn() - columnOffset);
 }
 
 TEST(RendererTest, MapsPcColoursToAnsi) {
@@ -127,28 +132,31 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   EXPECT_EQ(other.Render(narrow, narrow.TakeEvents(), {}).find('r'), std::string::npos);
 }
 
-TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
+TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
   struct Case {
     std::string text;
     std::string place;
   };
-  const std::string exit(kExitSequence);
   const Case cases[] = {
       {"", "\x1b[6;1H"},      // the cursor's own row is still empty
       {"last", "\x1b[7;1H"},  // the row below the last written one
+      {"last\r\n", "\x1b[7;1H"},
       {std::string(19, '\n') + "x", "\x1b[25;1H"},
   };
   for (const Case& c : cases) {
     ScreenModel model;
+    model.Clear(kTextModeAttribute);
     model.SetRecording(true);
     ScreenRenderer renderer;
     renderer.Invalidate();
+    model.SetForeground(14);
     model.SetWindow(1, 6, 80, 24);
     renderer.Render(model, model.TakeEvents(), {});
     model.Write(c.text);
     renderer.Render(model, model.TakeEvents(), {});
     const std::string region = c.text.size() > 19 ? "\x1b[r" : "";
-    EXPECT_EQ(renderer.Finish(model, {}), region + "\x1b[0m" + c.place + exit) << c.text;
+    EXPECT_EQ(renderer.Finish(model, {}), region + "\x1b[0m" + c.place + "\x1b[J\x1b[?25h\x1b[0 q")
+        << c.text;
   }
   ScreenModel full;
   ScreenRenderer renderer;
@@ -156,7 +164,28 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
   full.MoveCursor(1, 25);
   full.Write("bottom");
   renderer.Render(full, {}, {});
-  EXPECT_EQ(renderer.Finish(full, {}), "\x1b[0m\x1b[25;1H\r\n" + exit) << "scrolls up one row";
+  EXPECT_EQ(renderer.Finish(full, {}), "\x1b[0m\x1b[25;1H\r\n\x1b[J\x1b[?25h\x1b[0 q")
+      << "scrolls up one row";
+}
+
+// The model's shape is shown from the first render on, an underline at
+// first; Finish gives the user's shape back only where a shape was shown.
+TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
+  for (const bool shapes : {true, false}) {
+    ScreenModel model;
+    ScreenRenderer renderer;
+    renderer.SetCapabilities({.backgroundColourErase = true, .cursorShapes = shapes});
+    renderer.SetCursorRestore("\x1b[3 q");
+    renderer.Invalidate();
+    std::string out = renderer.Render(model, {}, {});
+    EXPECT_EQ(out.find("\x1b[4 q") != std::string::npos, shapes) << out;
+    model.SetCursorShape(3, 7);
+    out = renderer.Render(model, {}, {});
+    EXPECT_EQ(out, shapes ? "\x1b[2 q" : "");
+    out = renderer.Finish(model, {});
+    EXPECT_EQ(out.ends_with("\x1b[?25h\x1b[3 q"), shapes) << out;
+    EXPECT_TRUE(out.find(" q") == std::string::npos || shapes) << out;
+  }
 }
 
 // Random writes in random windows and colours, rendered now and then: the

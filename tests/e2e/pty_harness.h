@@ -100,12 +100,31 @@ struct TerminalSettings {
 };
 std::ostream& operator<<(std::ostream& out, const TerminalSettings& settings);
 
+// A colour as the terminal paints it.
+struct Rgb {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+
+// The own colours of a light theme, as themeColours sets them: unlike any
+// colour of the palette, so that a cell in them is told from black by what
+// it shows.
+inline constexpr Rgb kThemeForeground{0x20, 0x30, 0x40};
+inline constexpr Rgb kThemeBackground{0xf0, 0xe8, 0xd0};
+inline constexpr Rgb kBlack{0, 0, 0};
+
 struct PtyOptions {
   int columns = 80;
   int rows = 25;
   std::string terminalType = "xterm-256color";  // the child's TERM
   // Set in the child's environment on top of the test's own (name, value).
   std::vector<std::pair<std::string, std::string>> environment;
+  // The terminal's default colours are kThemeForeground on kThemeBackground
+  // instead of libvterm's light grey on black.
+  bool themeColours = false;
 };
 
 enum class Trailing { kTrim, kKeep };
@@ -183,6 +202,9 @@ class PtySession {
   // as an empty cell.
   std::string RowText(int row, Trailing trailing = Trailing::kTrim) const;
   Cell CellAt(int column, int row) const;
+  // The colour that the cell's background is painted in (the default
+  // background in the theme's colour, or libvterm's black).
+  Rgb BackgroundShown(int column, int row) const;
   Position CursorPosition() const;
   // Every row, numbered, for failure messages.
   std::string ScreenDump() const;

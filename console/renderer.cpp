@@ -131,10 +131,14 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
 void ScreenRenderer::MoveTo(std::string& out, int column, int row) {
   if (column == cursorColumn_ && row == cursorRow_) return;
   std::string move = "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-  if (row == cursorRow_ && cursorColumn_ != 0) {
-    const auto consider = [&move](std::string other) {
-      if (other.size() < move.size()) move = std::move(other);
-    };
+  const auto consider = [&move](std::string other) {
+    if (other.size() < move.size()) move = std::move(other);
+  };
+  if (row == cursorRow_ && cursorColumn_ == 0) {
+    // Waiting to wrap after the row's last column: only a carriage return
+    // is certain to stay on the row (and ends the wait) on every terminal.
+    consider(column == 1 ? std::string("\r") : "\r" + Csi(column - 1, 'C'));
+  } else if (row == cursorRow_) {
     consider(Csi(column, 'G'));
     if (column == 1) consider("\r");
     if (column < cursorColumn_) {
@@ -220,8 +224,10 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   // in the terminal's own colours when the model wants those there, and
   // the colours stay as they are otherwise.
   const Attribute margin = Wanted(model, columns_, row).attribute;
+  const bool marginFilled =
+      capabilities_.backgroundColourErase || margin.background == kDefaultColour;
   const Attribute deletePen =
-      capabilities_.backgroundColourErase || margin.background == kDefaultColour ? margin : pen_;
+      !marginFilled || LooksAlike(Cell{' ', margin}, Fill(pen_)) ? pen_ : margin;
   const Cell deleteFill = Fill(deletePen);
   const Cell insertFill = Fill(pen_);
   // The third way: delete, then insert as many blanks just left of the last
@@ -309,39 +315,54 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     ShiftRow(out, model, row, first, last);
     findChanges();  // a shift moves cells beyond the changes it was chosen for
   }
-  for (int column = first; first != 0 && column <= last; ++column) {
-    const Cell cell = Wanted(model, column, row);
-    Cell& shown = Shown(column, row);
-    if (LooksAlike(cell, shown)) continue;
-    // A short gap of cells already right in the current colours is cheaper
-    // to write again than to jump.
-    if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
-        column - cursorColumn_ <= 3) {
-      std::string gap;
-      bool rewritable = true;
-      for (int between = cursorColumn_; between < column && rewritable; ++between) {
-        const Cell same = Wanted(model, between, row);
-        rewritable = LooksAlike(same, Cell{same.code, pen_});
-        gap += Cp437Glyph(same.code);
-      }
-      if (rewritable && gap.size() < 3) {
-        out += gap;
-        for (int between = cursorColumn_; between < column; ++between) {
-          Shown(between, row) = Cell{Wanted(model, between, row).code, pen_};
+  const auto draw = [&](int from, int to) {
+    for (int column = from; column <= to; ++column) {
+      const Cell cell = Wanted(model, column, row);
+      Cell& shown = Shown(column, row);
+      if (LooksAlike(cell, shown)) continue;
+      // A short gap of cells already right in the current colours is cheaper
+      // to write again than to jump.
+      if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
+          column - cursorColumn_ <= 3) {
+        std::string gap;
+        bool rewritable = true;
+        for (int between = cursorColumn_; between < column && rewritable; ++between) {
+          const Cell same = Wanted(model, between, row);
+          rewritable = LooksAlike(same, Cell{same.code, pen_});
+          gap += Cp437Glyph(same.code);
         }
-        cursorColumn_ = column;
+        if (rewritable && gap.size() < 3) {
+          out += gap;
+          for (int between = cursorColumn_; between < column; ++between) {
+            Shown(between, row) = Cell{Wanted(model, between, row).code, pen_};
+          }
+          cursorColumn_ = column;
+        }
+      }
+      MoveTo(out, column, row);
+      SetPen(out, cell.attribute);
+      out += Cp437Glyph(cell.code);
+      shown = cell;
+      // After the last column the terminal's cursor waits to wrap (column 0
+      // of the row); it is placed explicitly before the next cell.
+      if (column == columns_) {
+        cursorColumn_ = 0;
+      } else {
+        ++cursorColumn_;
       }
     }
-    MoveTo(out, column, row);
-    SetPen(out, cell.attribute);
-    out += Cp437Glyph(cell.code);
-    shown = cell;
-    // After the last column the terminal's cursor waits to wrap; it is
-    // placed explicitly before the next cell.
-    if (column == columns_) {
-      cursorColumn_ = cursorRow_ = 0;
+  };
+  if (first != 0) {
+    // A row drawn to its last column with the cursor in it: from the
+    // cursor's column to the end, then a carriage return and the start, so
+    // that the drawing ends where the cursor stands.
+    const int cursorColumn =
+        model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
+    if (first == 1 && last == columns_ && cursorColumn > first && cursorColumn <= last) {
+      draw(cursorColumn, last);
+      draw(first, cursorColumn - 1);
     } else {
-      ++cursorColumn_;
+      draw(first, last);
     }
   }
   // Right of the model's 80 columns the terminal stays blank, whatever a

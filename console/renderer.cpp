@@ -124,6 +124,12 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
   pen_ = clear;
   regionTop_ = regionBottom_ = 0;
   cursorColumn_ = cursorRow_ = 1;
+  // Below the model's 25 rows the terminal stays in its own colours.
+  if (terminalRows_ > kScreenRows && !(clear == Attribute{})) {
+    MoveTo(out, 1, kScreenRows + 1);
+    SetPen(out, Attribute{});
+    out += "\x1b[J";
+  }
   shapeSent_ = false;
   valid_ = true;
 }

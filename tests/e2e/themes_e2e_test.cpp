@@ -4,9 +4,11 @@
 // with it; and on a terminal smaller than its screen, the question being
 // answered and the closing report in view.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -168,9 +170,17 @@ class GnuScreen {
     chmod(folder, 0700);
     std::ofstream(folder_ + "/screenrc") << "startup_message off\ndefbce off\nvbell off\n";
   }
+  // GNU screen runs its windows under a process of its own, in a session of
+  // its own, that outlives the terminal's program: it is ended by the pid
+  // that names its socket ("PID.TTY.HOST").
   ~GnuScreen() {
+    if (folder_.empty()) return;
     std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    for (const auto& socket : std::filesystem::directory_iterator(folder_ + "/sockets", ignored)) {
+      const pid_t pid = std::atoi(socket.path().filename().c_str());
+      if (pid > 0) kill(pid, SIGTERM);
+    }
+    std::filesystem::remove_all(folder_, ignored);
   }
   GnuScreen(const GnuScreen&) = delete;
   GnuScreen& operator=(const GnuScreen&) = delete;
@@ -231,6 +241,8 @@ TEST(ThemesTest, DISABLED_ThroughGnuScreenWithoutBackgroundColourEraseEveryCellI
     inside.WaitUntil([] { return false; }, std::chrono::milliseconds(200));
     ASSERT_TRUE(ShowTheSame(alone, inside)) << columns << "x" << rows;
   }
+  ASSERT_TRUE(inside.SendKeys("n\r"));
+  EXPECT_EQ(inside.WaitForExit(), ExitStatus::ExitedWith(0)) << "GNU screen ends with its window";
 }
 
 }  // namespace

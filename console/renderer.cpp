@@ -176,8 +176,9 @@ void ScreenRenderer::SetRegion(std::string& out, int top, int bottom) {
 
 // Scrolls the terminal's rows top to bottom (the scroll region set) up by
 // one: the new bottom row comes in blank, as the current colours make it.
+// Any column of the bottom row will do, one waiting to wrap too.
 void ScreenRenderer::LineFeedAtBottom(std::string& out, int top, int bottom) {
-  MoveTo(out, cursorRow_ == bottom ? cursorColumn_ : 1, bottom);
+  if (cursorRow_ != bottom) MoveTo(out, 1, bottom);
   out += '\n';
   std::move(ShownRow(top + 1), ShownRow(bottom + 1), ShownRow(top));
   std::fill(ShownRow(bottom), ShownRow(bottom + 1), Fill(pen_));

@@ -53,6 +53,7 @@ TEST_F(KormantaTest, TheTracedConversionRowByRow) {
   EXPECT_EQ(program->RowText(5), DoubleRule());
   EXPECT_EQ(program->CellAt(1, 1).foreground, 14);
   EXPECT_EQ(program->CellAt(1, 1).background, 0);
+  EXPECT_EQ(program->CursorShape(), kCursorUnderline) << "the PC's cursor from the first question";
   Answer("16\r", "TO BASE   (RETURN=10)? ", 8);
   Answer("\r", "VALUE                ? ", 9);
   Answer("ff\r", "AGAIN (n,Y)? ", 11);
@@ -74,6 +75,7 @@ TEST_F(KormantaTest, TheTracedConversionRowByRow) {
 
   Answer("\r", "FROM BASE (RETURN=16)? ", 13);
   EXPECT_EQ(program->RowText(12), "") << "Enter alone starts another pass";
+  EXPECT_EQ(program->CursorShape(), kCursorUnderline) << "the same cursor in every pass";
   Answer("\r", "TO BASE   (RETURN=10)? ", 14);
   Answer("2\r", "VALUE (CrUp recalls) ? ", 15);
   Answer("\x1b[A\r", "AGAIN (n,Y)? ", 17);

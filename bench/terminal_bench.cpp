@@ -237,11 +237,11 @@ void BothWaysOfDrawing(const std::optional<std::vector<KeyFigure>>& readline) {
   for (const auto& [name, capabilities] :
        {std::pair{"with bce", withErase}, std::pair{"without bce", withoutErase}}) {
     const bench::RenderedKey scroll = bench::RenderKormanta(capabilities, passes).back();
-    std::printf(
-        "  %-12s %zu bytes, %d scroll, new row's text %zu (\"%s\"): %zu beyond the text, %ld "
-        "beyond 80 cells\n",
-        name, scroll.bytes, scroll.scrolls, scroll.cursorRow.size(), scroll.cursorRow.c_str(),
-        scroll.bytes - scroll.cursorRow.size(), static_cast<long>(scroll.bytes) - 80);
+    std::printf("  %-12s %zu bytes, %d scroll, new row's text %zu (\"%s\"): %zu beyond the text",
+                name, scroll.bytes, scroll.scrolls, scroll.cursorRow.size(),
+                scroll.cursorRow.c_str(), scroll.bytes - scroll.cursorRow.size());
+    if (scroll.bytes >= 80) std::printf(", %zu beyond its 80 cells", scroll.bytes - 80);
+    std::printf("\n");
   }
   std::printf(
       "  goals: with bce at most 16 beyond the text; without bce at most 6 beyond 80 cells\n");

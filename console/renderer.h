@@ -8,7 +8,7 @@
 //   ESC [ n C, ESC [ n D, BS, CR cursor right, left, one left, to column 1
 //   ESC [ n @, ESC [ n P         ICH, DCH: insert or delete characters
 //   ESC [ K                      EL: erase to the end of the row
-//   ESC [ J                      ED: erase below, at the end
+//   ESC [ J                      ED: erase below (at Finish; below row 25)
 //   ESC [ top ; bottom r         DECSTBM: scroll region (ESC [ r: whole screen)
 //   ESC [ H ESC [ 2 J            home and clear the screen
 //   ESC [ 2 SP q, ESC [ 4 SP q   DECSCUSR: steady block or underline cursor
@@ -87,7 +87,9 @@ class ScreenRenderer {
   // that look different are drawn, with the cheapest cursor moves; a row
   // whose text moved sideways is shifted with ICH or DCH; a full-width
   // window scrolls through the scroll region; nothing is drawn outside the
-  // terminal's size, and columns right of the model's 80 are kept blank.
+  // terminal's size, and columns right of the model's 80 and rows below
+  // its 25 are kept blank in the terminal's own colours. The model's cursor
+  // shape is shown from the first Render on.
   std::string Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
                      TerminalSize size);
 

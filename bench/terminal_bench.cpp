@@ -3,7 +3,9 @@
 //     and by GNU readline (bash's read -e) with the same 23-character prompt,
 //     in the same 80x24 pseudo-terminal, on the same keys;
 //  2. the bytes of one scroll of KORMANTA's window with its new row;
-//  3. the start-to-exit time and peak memory of the one-shot programs and
+//  3. the same keys and scroll rendered in process on both ways of drawing,
+//     with and without background colour erase;
+//  4. the start-to-exit time and peak memory of the one-shot programs and
 //     GELMAR against /bin/true, bc and python3, from interleaved runs.
 // It prints tables; it checks nothing.
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rendered_bytes.h"
 #include "tests/e2e/pty_harness.h"
 
 extern char** environ;
@@ -163,6 +166,87 @@ void ScrollFigure() {
               bytes - newRow.size());
 }
 
+// The keys of MeasureKeys, one entry a key, after the two Enters that take
+// KORMANTA to its VALUE question; the names in the order of the table.
+struct NamedKeys {
+  std::string name;
+  std::vector<std::string> keys;
+};
+std::vector<NamedKeys> EditorKeys() {
+  std::vector<std::string> typed;
+  for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123")) typed.emplace_back(1, c);
+  return {{"append a character", typed},
+          {"Left", std::vector<std::string>(10, "\x1b[D")},
+          {"insert mid-line", std::vector<std::string>(5, "x")},
+          {"BackSpace mid-line", std::vector<std::string>(5, "\x7f")},
+          {"Home", {"\x1b[H"}},
+          {"End", {"\x1b[F"}},
+          {"Enter (answered by the program)", {"\r"}}};
+}
+
+std::string Figure(const std::vector<bench::RenderedKey>& figures, std::size_t from,
+                   std::size_t count) {
+  std::size_t total = 0;
+  std::size_t worst = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    total += figures[i].bytes;
+    worst = std::max(worst, figures[i].bytes);
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f (max %zu)",
+                static_cast<double>(total) / static_cast<double>(count), worst);
+  return text;
+}
+
+// Both ways of drawing on the editor's keys and on a scroll of the window.
+void BothWaysOfDrawing(const std::optional<std::vector<KeyFigure>>& readline) {
+  const console::TerminalCapabilities withErase{.backgroundColourErase = true};
+  const console::TerminalCapabilities withoutErase{.backgroundColourErase = false};
+  const std::vector<NamedKeys> editorKeys = EditorKeys();
+  std::vector<std::string> keys = {"\r", "\r"};
+  for (const NamedKeys& named : editorKeys)
+    keys.insert(keys.end(), named.keys.begin(), named.keys.end());
+  const auto with = bench::RenderKormanta(withErase, keys);
+  const auto without = bench::RenderKormanta(withoutErase, keys);
+  std::printf("\nKORMANTA's renderer on both ways of drawing, in process, 80x24, the same keys\n");
+  std::printf("  %-34s %6s %14s %14s %14s\n", "key", "count", "with bce", "without bce",
+              "readline");
+  std::size_t at = 2;
+  for (std::size_t i = 0; i < editorKeys.size(); ++i) {
+    const NamedKeys& named = editorKeys[i];
+    std::string theirs = "-";
+    if (readline && i < readline->size()) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f (max %zu)", (*readline)[i].mean, (*readline)[i].worst);
+      theirs = text;
+    }
+    std::printf("  %-34s %6zu %14s %14s %14s\n", named.name.c_str(), named.keys.size(),
+                Figure(with, at, named.keys.size()).c_str(),
+                Figure(without, at, named.keys.size()).c_str(), theirs.c_str());
+    at += named.keys.size();
+  }
+  std::printf(
+      "  goals with bce: every key at most readline's bytes, BackSpace mid-line at most 8\n");
+
+  // Passes until the window is full; then an Enter at the bottom row scrolls
+  // it once and the next question is written on the new row.
+  std::vector<std::string> passes;
+  for (int pass = 0; pass < 4; ++pass) passes.insert(passes.end(), {"\r", "\r", "1", "\r", "\r"});
+  passes.push_back("\r");
+  std::printf("\nOne scroll of the window with its new row, in process, 80x24\n");
+  for (const auto& [name, capabilities] :
+       {std::pair{"with bce", withErase}, std::pair{"without bce", withoutErase}}) {
+    const bench::RenderedKey scroll = bench::RenderKormanta(capabilities, passes).back();
+    std::printf("  %-12s %zu bytes, %d scroll, new row's text %zu (\"%s\"): %zu beyond the text",
+                name, scroll.bytes, scroll.scrolls, scroll.cursorRow.size(),
+                scroll.cursorRow.c_str(), scroll.bytes - scroll.cursorRow.size());
+    if (scroll.bytes >= 80) std::printf(", %zu beyond its 80 cells", scroll.bytes - 80);
+    std::printf("\n");
+  }
+  std::printf(
+      "  goals: with bce at most 16 beyond the text; without bce at most 6 beyond 80 cells\n");
+}
+
 struct Command {
   std::string name;
   std::vector<std::string> argv;
@@ -290,5 +374,6 @@ int main() {
     }
   }
   ScrollFigure();
+  BothWaysOfDrawing(theirs);
   StartUpFigures();
 }

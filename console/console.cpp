@@ -18,8 +18,11 @@ constexpr std::size_t kLineCapacity = 126;
 Console::Console(Device& device, std::vector<std::string> arguments)
     : device_(device), arguments_(std::move(arguments)) {}
 
+// As setting the PC's text mode does: the screen light grey on black,
+// whatever the terminal's own colours, and the current attribute the
+// start-up one.
 void Console::InitScreen() {
-  screen_.Clear();
+  screen_.Clear(kTextModeAttribute);
   screenMode_ = true;
   device_.StartScreen(screen_);
 }

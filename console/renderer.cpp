@@ -2,6 +2,8 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "console/cp437.h"
 
@@ -17,6 +19,11 @@ std::string Csi(int number, char final) {
 }
 
 bool IsBlank(std::uint8_t code) { return code == ' ' || code == 0; }
+
+// A cell of the terminal whose look is not known: it matches no cell of the
+// model, so that it is always drawn.
+constexpr std::int8_t kUnknownColour = -2;
+constexpr Cell kUnknown{' ', Attribute{kDefaultColour, kUnknownColour, false}};
 
 // Two cells look the same: the same glyph, background and, unless it is a
 // blank, foreground and blink.
@@ -80,16 +87,49 @@ void AppendStreamText(std::string& out, std::string_view codes) {
   }
 }
 
-void ScreenRenderer::Reset(std::string& out, TerminalSize size) {
-  // Start from a known terminal: whole-screen region, default colours,
-  // every cell blank.
-  out += "\x1b[r\x1b[0m\x1b[H\x1b[2J";
-  columns_ = std::max(size.columns, 1);
-  rows_ = std::clamp(size.rows, 1, kScreenRows);
-  front_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{});
-  pen_ = Attribute{};
+Cell ScreenRenderer::Wanted(const ScreenModel& model, int column, int row) const {
+  if (column > DrawnColumns()) return Cell{};
+  return model.At(column + columnOffset_, row + rowOffset_);
+}
+
+Cell ScreenRenderer::Fill(const Attribute& pen) const {
+  if (capabilities_.backgroundColourErase || pen.background == kDefaultColour) {
+    return Cell{' ', pen};
+  }
+  return kUnknown;
+}
+
+void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
+  // Start from a known terminal: whole-screen region, every cell blank. With
+  // background colour erase the clear takes the colours that most cells
+  // want (the foreground too: some terminals draw the cursor in it); without
+  // it, the terminal's own colours.
+  Attribute clear{};
+  if (capabilities_.backgroundColourErase) {
+    std::map<std::tuple<int, int, bool>, int> counts;
+    int most = 0;
+    for (int row = 1; row <= rows_; ++row) {
+      for (int column = 1; column <= columns_; ++column) {
+        const Attribute attribute = Wanted(model, column, row).attribute;
+        const int count = ++counts[{attribute.foreground, attribute.background, attribute.blink}];
+        if (count > most) {
+          most = count;
+          clear = attribute;
+        }
+      }
+    }
+  }
+  out += "\x1b[r" + AttributeSequence(clear) + "\x1b[H\x1b[2J";
+  front_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{' ', clear});
+  pen_ = clear;
   regionTop_ = regionBottom_ = 0;
   cursorColumn_ = cursorRow_ = 1;
+  // Below the model's 25 rows the terminal stays in its own colours.
+  if (terminalRows_ > kScreenRows && !(clear == Attribute{})) {
+    MoveTo(out, 1, kScreenRows + 1);
+    SetPen(out, Attribute{});
+    out += "\x1b[J";
+  }
   shapeSent_ = false;
   valid_ = true;
 }
@@ -97,10 +137,14 @@ void ScreenRenderer::Reset(std::string& out, TerminalSize size) {
 void ScreenRenderer::MoveTo(std::string& out, int column, int row) {
   if (column == cursorColumn_ && row == cursorRow_) return;
   std::string move = "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-  if (row == cursorRow_ && cursorColumn_ != 0) {
-    const auto consider = [&move](std::string other) {
-      if (other.size() < move.size()) move = std::move(other);
-    };
+  const auto consider = [&move](std::string other) {
+    if (other.size() < move.size()) move = std::move(other);
+  };
+  if (row == cursorRow_ && cursorColumn_ == 0) {
+    // Waiting to wrap after the row's last column: only a carriage return
+    // is certain to stay on the row (and ends the wait) on every terminal.
+    consider(column == 1 ? std::string("\r") : "\r" + Csi(column - 1, 'C'));
+  } else if (row == cursorRow_) {
     consider(Csi(column, 'G'));
     if (column == 1) consider("\r");
     if (column < cursorColumn_) {
@@ -119,29 +163,41 @@ void ScreenRenderer::SetPen(std::string& out, const Attribute& attribute) {
   pen_ = attribute;
 }
 
-void ScreenRenderer::ScrollRegion(std::string& out, const Window& window) {
-  if (window.top == regionTop_ && window.bottom == regionBottom_) return;
-  out += "\x1b[" + std::to_string(window.top) + ';' + std::to_string(window.bottom) + 'r';
-  regionTop_ = window.top;
-  regionBottom_ = window.bottom;
+// The scroll region in the terminal's rows.
+void ScreenRenderer::SetRegion(std::string& out, int top, int bottom) {
+  if (top == 1 && bottom == terminalRows_) top = bottom = 0;  // the whole screen
+  if (top == regionTop_ && bottom == regionBottom_) return;
+  out += top == 0 ? std::string("\x1b[r")
+                  : "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+  regionTop_ = top;
+  regionBottom_ = bottom;
   cursorColumn_ = cursorRow_ = 0;  // DECSTBM homes the cursor
+}
+
+// Scrolls the terminal's rows top to bottom (the scroll region set) up by
+// one: the new bottom row comes in blank, as the current colours make it.
+// Any column of the bottom row will do, one waiting to wrap too.
+void ScreenRenderer::LineFeedAtBottom(std::string& out, int top, int bottom) {
+  if (cursorRow_ != bottom) MoveTo(out, 1, bottom);
+  out += '\n';
+  std::move(ShownRow(top + 1), ShownRow(bottom + 1), ShownRow(top));
+  std::fill(ShownRow(bottom), ShownRow(bottom + 1), Fill(pen_));
 }
 
 void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
   const Window& window = event.window;
-  // A scroll region needs two rows at least; a terminal ignores a smaller one.
-  if (window.left != 1 || window.right != kScreenColumns || window.bottom > rows_ ||
-      window.bottom == window.top) {
-    return;  // the cell diff redraws the moved rows
-  }
-  // The terminal scrolls the rows itself; the new bottom row comes in blank
-  // in the current colours, those of the model's new row.
-  ScrollRegion(out, window);
-  SetPen(out, event.fill);
-  MoveTo(out, cursorRow_ == window.bottom ? cursorColumn_ : 1, window.bottom);
-  out += '\n';
-  std::move(ShownRow(window.top + 1), ShownRow(window.bottom + 1), ShownRow(window.top));
-  std::fill(ShownRow(window.bottom), ShownRow(window.bottom + 1), Cell{' ', event.fill});
+  if (window.left != 1 || window.right != kScreenColumns) return;  // the cell diff redraws
+  // The part of the window that the terminal shows scrolls as the window
+  // does; a scroll region needs two rows at least (a terminal ignores a
+  // smaller one).
+  const int top = std::max(window.top - rowOffset_, 1);
+  const int bottom = std::min(window.bottom - rowOffset_, rows_);
+  if (bottom - top < 1) return;
+  SetRegion(out, top, bottom);
+  // With background colour erase the new row comes in the colours of the
+  // model's new row; without it, its blanks are written anyway.
+  if (capabilities_.backgroundColourErase) SetPen(out, event.fill);
+  LineFeedAtBottom(out, top, bottom);
 }
 
 // Where the row's text has moved sideways (a character inserted or deleted
@@ -149,19 +205,20 @@ void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
 // instead of drawing it again, when that is cheaper.
 void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int row, int first,
                               int last) {
-  const int drawn = std::min(columns_, kScreenColumns);
+  const int drawn = DrawnColumns();
   // About what drawing the row costs once a shift is made: from the first
   // change to the end of the row (a shift moves cells right of the last
   // change too), a cursor move for every run of cells to draw and a byte a
   // cell, and a move back to the cursor's place if the last run ends
   // elsewhere.
   constexpr int kMoveCost = 4;
-  const int cursorColumn = model.ScreenRow() == row ? model.ScreenColumn() : 0;
+  const int cursorColumn =
+      model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
   const auto mismatches = [&](auto shownAt) {
     int cost = 0;
     int runEnd = 0;
     for (int column = first; column <= drawn; ++column) {
-      if (LooksAlike(model.At(column, row), shownAt(column))) continue;
+      if (LooksAlike(Wanted(model, column, row), shownAt(column))) continue;
       cost += column == runEnd + 1 ? 1 : kMoveCost + 1;
       runEnd = column;
     }
@@ -169,14 +226,20 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
     return cost;
   };
   const int before = mismatches([&](int column) { return Shown(column, row); });
-  // A DCH fills the right margin with the current colours: those the model
-  // has there, or the default ones right of the model's 80 columns.
-  const Attribute fill =
-      columns_ <= kScreenColumns ? model.At(columns_, row).attribute : Attribute{};
+  // A DCH fills the right margin with blanks: in the colours that the model
+  // has there, where the terminal erases with the current background; else
+  // in the terminal's own colours when the model wants those there, and
+  // the colours stay as they are otherwise.
+  const Attribute margin = Wanted(model, columns_, row).attribute;
+  const bool marginFilled =
+      capabilities_.backgroundColourErase || margin.background == kDefaultColour;
+  const Attribute deletePen =
+      !marginFilled || LooksAlike(Cell{' ', margin}, Fill(pen_)) ? pen_ : margin;
+  const Cell deleteFill = Fill(deletePen);
+  const Cell insertFill = Fill(pen_);
   // The third way: delete, then insert as many blanks just left of the last
   // ones, so that the right end of the row keeps what it had (a row whose
-  // last column differs from the text area in colour, as an edited row of
-  // the window's first rows does).
+  // last column differs from the text area in colour).
   enum class Way { kNone, kInsert, kDelete, kDeleteKeepingEnd };
   int best = before;
   Way bestWay = Way::kNone;
@@ -190,18 +253,19 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   };
   for (int shift = 1; shift <= std::min(kLongestShift, last - first); ++shift) {
     consider(3 + mismatches([&](int column) {
-               return column < first + shift ? Cell{' ', pen_} : Shown(column - shift, row);
+               return column < first + shift ? insertFill : Shown(column - shift, row);
              }),
              Way::kInsert, shift);
-    consider(3 + static_cast<int>(AttributeChange(pen_, fill).size()) + mismatches([&](int column) {
-               return column + shift <= columns_ ? Shown(column + shift, row) : Cell{' ', fill};
-             }),
-             Way::kDelete, shift);
+    consider(
+        3 + static_cast<int>(AttributeChange(pen_, deletePen).size()) + mismatches([&](int column) {
+          return column + shift <= columns_ ? Shown(column + shift, row) : deleteFill;
+        }),
+        Way::kDelete, shift);
     const int keptFrom = columns_ + 1 - shift;  // the first column that keeps its cell
     if (keptFrom - shift > first) {
       consider(3 + 4 + 3 + mismatches([&](int column) {
                  if (column >= keptFrom) return Shown(column, row);
-                 if (column >= keptFrom - shift) return Cell{' ', pen_};
+                 if (column >= keptFrom - shift) return insertFill;
                  return Shown(column + shift, row);
                }),
                Way::kDeleteKeepingEnd, shift);
@@ -214,20 +278,20 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   const auto insertBlanks = [&](int column, int count) {
     out += Csi(count, '@');
     std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
-    std::fill(at(column), at(column + count), Cell{' ', pen_});
+    std::fill(at(column), at(column + count), Fill(pen_));
   };
-  const auto deleteCells = [&](int column, int count, const Attribute& margin) {
-    SetPen(out, margin);
+  const auto deleteCells = [&](int column, int count, const Attribute& pen) {
+    SetPen(out, pen);
     out += Csi(count, 'P');
     std::move(at(column + count), at(columns_ + 1), at(column));
-    std::fill(at(columns_ + 1 - count), at(columns_ + 1), Cell{' ', margin});
+    std::fill(at(columns_ + 1 - count), at(columns_ + 1), Fill(pen_));
   };
   switch (bestWay) {
     case Way::kInsert:
       insertBlanks(first, bestShift);
       break;
     case Way::kDelete:
-      deleteCells(first, bestShift, fill);
+      deleteCells(first, bestShift, deletePen);
       break;
     case Way::kDeleteKeepingEnd:
       deleteCells(first, bestShift, pen_);
@@ -240,13 +304,13 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
 }
 
 void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row) {
-  const int drawn = std::min(columns_, kScreenColumns);
+  const int drawn = DrawnColumns();
   int first = 0;
   int last = 0;
   const auto findChanges = [&] {
     first = last = 0;
     for (int column = 1; column <= drawn; ++column) {
-      if (LooksAlike(model.At(column, row), Shown(column, row))) continue;
+      if (LooksAlike(Wanted(model, column, row), Shown(column, row))) continue;
       if (first == 0) first = column;
       last = column;
     }
@@ -258,48 +322,67 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     ShiftRow(out, model, row, first, last);
     findChanges();  // a shift moves cells beyond the changes it was chosen for
   }
-  for (int column = first; first != 0 && column <= last; ++column) {
-    const Cell& cell = model.At(column, row);
-    Cell& shown = Shown(column, row);
-    if (LooksAlike(cell, shown)) continue;
-    // A short gap of cells already right in the current colours is cheaper
-    // to write again than to jump.
-    if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
-        column - cursorColumn_ <= 3) {
-      std::string gap;
-      bool rewritable = true;
-      for (int between = cursorColumn_; between < column && rewritable; ++between) {
-        const Cell& same = model.At(between, row);
-        rewritable = LooksAlike(same, Cell{same.code, pen_});
-        gap += Cp437Glyph(same.code);
+  const auto draw = [&](int from, int to) {
+    for (int column = from; column <= to; ++column) {
+      const Cell cell = Wanted(model, column, row);
+      Cell& shown = Shown(column, row);
+      if (LooksAlike(cell, shown)) continue;
+      // A short gap of cells already right in the current colours is cheaper
+      // to write again than to jump.
+      if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
+          column - cursorColumn_ <= 3) {
+        std::string gap;
+        bool rewritable = true;
+        for (int between = cursorColumn_; between < column && rewritable; ++between) {
+          const Cell same = Wanted(model, between, row);
+          rewritable = LooksAlike(same, Cell{same.code, pen_});
+          gap += Cp437Glyph(same.code);
+        }
+        if (rewritable && gap.size() < 3) {
+          out += gap;
+          for (int between = cursorColumn_; between < column; ++between) {
+            Shown(between, row) = Cell{Wanted(model, between, row).code, pen_};
+          }
+          cursorColumn_ = column;
+        }
       }
-      if (rewritable && gap.size() < 3) {
-        out += gap;
-        cursorColumn_ = column;
+      MoveTo(out, column, row);
+      SetPen(out, cell.attribute);
+      out += Cp437Glyph(cell.code);
+      shown = cell;
+      // After the last column the terminal's cursor waits to wrap (column 0
+      // of the row); it is placed explicitly before the next cell.
+      if (column == columns_) {
+        cursorColumn_ = 0;
+      } else {
+        ++cursorColumn_;
       }
     }
-    MoveTo(out, column, row);
-    SetPen(out, cell.attribute);
-    out += Cp437Glyph(cell.code);
-    shown = cell;
-    // After the last column the terminal's cursor waits to wrap; it is
-    // placed explicitly before the next cell.
-    if (column == columns_) {
-      cursorColumn_ = cursorRow_ = 0;
+  };
+  if (first != 0) {
+    // A row drawn to its last column with the cursor in it: from the
+    // cursor's column to the end, then a carriage return and the start, so
+    // that the drawing ends where the cursor stands.
+    const int cursorColumn =
+        model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
+    if (first == 1 && last == columns_ && cursorColumn > first && cursorColumn <= last) {
+      draw(cursorColumn, last);
+      draw(first, cursorColumn - 1);
     } else {
-      ++cursorColumn_;
+      draw(first, last);
     }
   }
   // Right of the model's 80 columns the terminal stays blank, whatever a
-  // shift or a scroll brought there.
-  if (columns_ > kScreenColumns) {
+  // shift or a scroll brought there; an erase in the default colours makes
+  // such blanks on every terminal.
+  if (drawn < columns_) {
     const auto begin = ShownRow(row);
-    if (std::any_of(begin + kScreenColumns, begin + columns_,
+    if (std::any_of(begin + drawn, begin + columns_,
                     [](const Cell& cell) { return !(cell == Cell{}); })) {
-      MoveTo(out, kScreenColumns + 1, row);
+      MoveTo(out, drawn + 1, row);
       SetPen(out, Attribute{});
       out += "\x1b[K";
-      std::fill(begin + kScreenColumns, begin + columns_, Cell{});
+      std::fill(begin + drawn, begin + columns_, Cell{});
     }
   }
 }
@@ -307,10 +390,28 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
 std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
                                    TerminalSize size) {
   std::string out;
-  const bool sameSize =
-      columns_ == std::max(size.columns, 1) && rows_ == std::clamp(size.rows, 1, kScreenRows);
-  const bool redraw = !valid_ || !sameSize;
-  if (redraw) Reset(out, size);
+  const int columns = std::max(size.columns, 1);
+  const int rows = std::clamp(size.rows, 1, kScreenRows);
+  const bool sameSize = columns_ == columns && rows_ == rows;
+  columns_ = columns;
+  rows_ = rows;
+  terminalRows_ = std::max(size.rows, 1);
+  // The part of the model that holds the cursor.
+  const int columnOffset = std::max(model.ScreenColumn() - columns_, 0);
+  const int rowOffset = std::max(model.ScreenRow() - rows_, 0);
+  const int rowsUp = rowOffset - rowOffset_;
+  const bool redraw =
+      !valid_ || !sameSize || columnOffset != columnOffset_ || rowsUp < 0 || rowsUp >= rows_;
+  columnOffset_ = columnOffset;
+  rowOffset_ = rowOffset;
+  if (redraw) {
+    Reset(out, model);
+  } else if (rowsUp > 0) {
+    // The cursor went below the rows shown: the whole screen moves up.
+    SetRegion(out, 1, rows_);
+    if (capabilities_.backgroundColourErase) SetPen(out, model.At(1, rowOffset_ + rows_).attribute);
+    for (int step = 0; step < rowsUp; ++step) LineFeedAtBottom(out, 1, rows_);
+  }
   int bells = 0;
   for (const ScreenEvent& event : events) {
     if (event.kind == ScreenEvent::Kind::kBell) ++bells;
@@ -318,37 +419,40 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
   }
   for (int row = 1; row <= rows_; ++row) DrawRow(out, model, row);
 
-  if (model.CursorShapeSet() && (!shapeSent_ || model.GetCursorShape() != shape_)) {
+  // In screen mode the model's shape is shown throughout.
+  if (capabilities_.cursorShapes && (!shapeSent_ || model.GetCursorShape() != shape_)) {
     out += CursorShapeSequence(model.GetCursorShape());
     shape_ = model.GetCursorShape();
-    shapeSent_ = true;
+    shapeSent_ = shapeShown_ = true;
   }
-  MoveTo(out, std::min(model.ScreenColumn(), columns_), std::min(model.ScreenRow(), rows_));
+  MoveTo(out, model.ScreenColumn() - columnOffset_, model.ScreenRow() - rowOffset_);
   out.append(static_cast<std::size_t>(bells), '\a');
   return out;
 }
 
 std::string ScreenRenderer::Finish(const ScreenModel& model, TerminalSize size) {
   std::string out;
-  if (regionTop_ != 0) {
-    out += "\x1b[r";
-    regionTop_ = regionBottom_ = 0;
-  }
-  // The fresh row: the one below the lowest row with something visible on
-  // it, or the cursor's row if that is lower (it is then still empty).
+  if (regionTop_ != 0) out += "\x1b[r";
+  // The fresh row: the one below the lowest row with something on it, or
+  // the cursor's row if that is lower (it is then still empty). Blanks on
+  // the cleared screen's black or in the terminal's own colours are
+  // nothing; blanks of any other colour are something.
+  const auto empty = [](const Cell& cell) {
+    return IsBlank(cell.code) && (cell.attribute.background == kTextModeAttribute.background ||
+                                  cell.attribute.background == kDefaultColour);
+  };
   int freshRow = 1;
-  for (int row = kScreenRows; row >= 1; --row) {
-    bool blank = true;
-    for (int column = 1; column <= kScreenColumns && blank; ++column) {
-      const Cell& cell = model.At(column, row);
-      blank = IsBlank(cell.code) && cell.attribute.background == kDefaultColour;
-    }
-    if (!blank) {
-      freshRow = row + 1;
-      break;
+  for (int row = kScreenRows; row >= 1 && freshRow == 1; --row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!empty(model.At(column, row))) {
+        freshRow = row + 1;
+        break;
+      }
     }
   }
-  freshRow = std::max(freshRow, model.ScreenRow());
+  freshRow = std::max(freshRow, model.ScreenRow()) - rowOffset_;
+  // The default colours first: the erase, and a scroll of the terminal,
+  // fill with them.
   out += AttributeSequence(Attribute{});
   const int rows = std::max(size.rows, 1);
   if (freshRow <= rows) {
@@ -357,7 +461,13 @@ std::string ScreenRenderer::Finish(const ScreenModel& model, TerminalSize size) 
     // Below the terminal's last row: a line feed there scrolls it up.
     out += "\x1b[" + std::to_string(rows) + ";1H\r\n";
   }
-  out += kExitSequence;
+  out += "\x1b[J\x1b[?25h";
+  if (shapeShown_) out += cursorRestore_;
+  shapeShown_ = false;
+  // The terminal is the shell's from now on: the next Render draws it all.
+  valid_ = false;
+  regionTop_ = regionBottom_ = 0;
+  pen_ = Attribute{};
   cursorColumn_ = cursorRow_ = 0;
   return out;
 }

@@ -8,21 +8,31 @@
 //   ESC [ n C, ESC [ n D, BS, CR cursor right, left, one left, to column 1
 //   ESC [ n @, ESC [ n P         ICH, DCH: insert or delete characters
 //   ESC [ K                      EL: erase to the end of the row
+//   ESC [ J                      ED: erase below (at Finish; below row 25)
 //   ESC [ top ; bottom r         DECSTBM: scroll region (ESC [ r: whole screen)
 //   ESC [ H ESC [ 2 J            home and clear the screen
 //   ESC [ 2 SP q, ESC [ 4 SP q   DECSCUSR: steady block or underline cursor
-//   ESC [ 0 SP q                 DECSCUSR: the terminal's default cursor
 //   ESC [ ? 25 h                 DECTCEM: visible cursor
-//   LF at the bottom of the scroll region, to scroll the window
+//   LF at the bottom of the scroll region, to scroll the window or, on a
+//   terminal smaller than the model, the whole screen
+// and, at Finish, the sequence that gives the user's cursor shape back.
 //
-// The terminal is taken to erase with the current background colour, as
-// xterm and its kin do: blanks that it makes (by scrolling, inserting or
-// deleting characters, erasing) have the colours of the current SGR state.
+// Blanks that the terminal makes itself (by scrolling, inserting or deleting
+// characters, erasing) are relied on only as far as its capabilities allow:
+// with background colour erase they have the current background; without
+// it they are taken to be in the terminal's own colours when the current
+// colours are those, and to be unknown otherwise (such a terminal may fill
+// either way), so that every blank needed in a colour is written.
+//
+// A terminal smaller than the model shows the part that holds the cursor:
+// its rows start at the model's row 1 while the cursor's row fits, else end
+// at the cursor's row; its columns likewise.
 //
 // Pure: it produces bytes and remembers what the terminal shows; the caller
 // writes the bytes.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,14 +87,18 @@ class ScreenRenderer {
   // that look different are drawn, with the cheapest cursor moves; a row
   // whose text moved sideways is shifted with ICH or DCH; a full-width
   // window scrolls through the scroll region; nothing is drawn outside the
-  // terminal's size, and columns right of the model's 80 are kept blank.
+  // terminal's size, and columns right of the model's 80 and rows below
+  // its 25 are kept blank in the terminal's own colours. The model's cursor
+  // shape is shown from the first Render on.
   std::string Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
                      TerminalSize size);
 
   // The bytes that leave the terminal clean after the last Render: whole
-  // screen scroll region, the cursor at the start of a fresh row below the
-  // last written one (so that the shell's prompt starts on a clean line),
-  // and the exit sequence.
+  // screen scroll region, default colours, the cursor at the start of a
+  // fresh row below the last written one and that row and every row below
+  // it erased (so that the shell's prompt starts on a clean line of the
+  // terminal's own background), a visible cursor and, when a shape was
+  // shown, the user's shape. The next Render draws everything again.
   std::string Finish(const ScreenModel& model, TerminalSize size);
 
  private:
@@ -93,25 +107,39 @@ class ScreenRenderer {
   std::vector<Cell>::iterator ShownRow(int row, int column = 1) {
     return front_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_ + (column - 1);
   }
-  void Reset(std::string& out, TerminalSize size);
+  // What the terminal's cell should show: the model's cell there, or a
+  // blank in the default colours right of the model.
+  Cell Wanted(const ScreenModel& model, int column, int row) const;
+  // The terminal's columns that show cells of the model.
+  int DrawnColumns() const { return std::min(columns_, kScreenColumns - columnOffset_); }
+  // A blank that the terminal makes while its colours are these.
+  Cell Fill(const Attribute& pen) const;
+  void Reset(std::string& out, const ScreenModel& model);
   void MoveTo(std::string& out, int column, int row);
   void SetPen(std::string& out, const Attribute& attribute);
-  void ScrollRegion(std::string& out, const Window& window);
+  void SetRegion(std::string& out, int top, int bottom);
+  void LineFeedAtBottom(std::string& out, int top, int bottom);
   void Scroll(std::string& out, const ScreenEvent& event);
   void ShiftRow(std::string& out, const ScreenModel& model, int row, int first, int last);
   void DrawRow(std::string& out, const ScreenModel& model, int row);
 
-  // What the terminal shows: rows 1 .. min(25, its rows), all its columns.
+  // What the terminal shows: rows 1 .. min(25, its rows), all its columns,
+  // in the terminal's coordinates.
   std::vector<Cell> front_;
   int columns_ = 0;
   int rows_ = 0;
+  int terminalRows_ = 0;  // rows_ is at most the model's 25
+  // The model's cell shown at the terminal's top-left corner, less one.
+  int columnOffset_ = 0;
+  int rowOffset_ = 0;
   bool valid_ = false;
   Attribute pen_{};       // the terminal's current SGR state
   int cursorColumn_ = 0;  // the terminal's cursor; 0 when unknown
   int cursorRow_ = 0;
   int regionTop_ = 0;  // the scroll region set; 0 for the whole screen
   int regionBottom_ = 0;
-  bool shapeSent_ = false;
+  bool shapeSent_ = false;   // shape_ stands on the terminal
+  bool shapeShown_ = false;  // a shape was sent since the last Finish
   CursorShape shape_{};
   TerminalCapabilities capabilities_{};
   std::string cursorRestore_ = "\x1b[0 q";

@@ -3,8 +3,8 @@
 
 namespace console {
 
-void ScreenModel::Clear() {
-  for (auto& row : cells_) row.fill(Cell{});
+void ScreenModel::Clear(const Attribute& blank) {
+  for (auto& row : cells_) row.fill(Cell{' ', blank});
   window_ = Window{};
   column_ = 1;
   row_ = 1;

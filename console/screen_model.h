@@ -28,6 +28,9 @@ struct Attribute {
   friend bool operator==(const Attribute&, const Attribute&) = default;
 };
 
+// What setting the PC's text mode clears the screen to: light grey on black.
+inline constexpr Attribute kTextModeAttribute{7, 0, false};
+
 struct Cell {
   std::uint8_t code = ' ';
   Attribute attribute;
@@ -67,9 +70,10 @@ class ScreenModel {
  public:
   ScreenModel() = default;
 
-  // Blanks every cell in the start-up attribute; the window becomes the whole
-  // screen, the current attribute the start-up one, the cursor goes home.
-  void Clear();
+  // Blanks every cell in the attribute given (the start-up one when left
+  // out); the window becomes the whole screen, the current attribute the
+  // start-up one, the cursor goes home.
+  void Clear(const Attribute& blank = Attribute{});
 
   // Ignored unless 1 <= left <= right <= 80 and 1 <= top <= bottom <= 25;
   // otherwise the cursor goes to the new window's top-left cell.

@@ -1,25 +1,33 @@
 // Fuzz target for the renderer: a screen model changed by operations from
 // the input, brought to a terminal of any size from 1x1 to 120x40 by
 // ScreenRenderer as the console does it (a render at every flush, a fresh
-// render after a resize, Finish when the program stops or ends).
+// render after a resize, Finish when the program stops or ends), with or
+// without background colour erase and cursor shapes.
 //
 // The bytes go to a small terminal emulator that knows only the sequences
 // the renderer may send (the list at the top of renderer.h) and behaves as
-// xterm does with them, blanks made by the terminal taking the current
-// colours. Checked after every render:
+// xterm does with them. Blanks made by the terminal take the current
+// colours where the renderer was told of background colour erase; where it
+// was not, they take the default colours (GNU screen) or, as the input
+// decides, the current ones all the same (a terminal whose entry lacks a
+// capability it has). Checked after every render:
 // - Nothing else is sent: no other escape sequence, no control byte but
 //   line feed, carriage return, back space and the bell, only UTF-8 glyphs
 //   of the code page; no cursor movement or scroll region outside the
 //   terminal; no character drawn, and no relative move made, where the
 //   terminal waits to wrap to the next row; no ICH or DCH where the
 //   terminal ignores them.
-// - The terminal then shows the model: every cell that fits looks as in the
+// - The terminal then shows the model, or on a smaller terminal the part
+//   that holds the cursor (rows from the first while the cursor's row fits,
+//   else ending at it; columns likewise): every cell shown looks as in the
 //   model (the same glyph and colours; for a blank, the same background);
-//   nothing outside the 80x25 screen; the cursor where the model has it (cut
-//   to the terminal's size); the model's cursor shape; one bell per bell.
-// - Finish leaves the whole screen as scroll region, the default colours and
-//   cursor shape, and the cursor at the start of a blank row below
-//   everything written.
+//   nothing outside the 80x25 screen; the cursor where the model has it; the
+//   model's cursor shape, or no shape at all without cursor shapes; one
+//   bell per bell.
+// - Finish leaves the whole screen as scroll region, the default colours,
+//   the cursor at the start of a row below everything written, that row and
+//   every row below it blank in the default colours, and the restore shape
+//   where a shape was shown (none sent otherwise).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -72,8 +80,9 @@ const Cell kGarbage{'#', Attribute{3, 5, true}};
 
 class Terminal {
  public:
-  Terminal(int columns, int rows)
-      : columns_(columns),
+  Terminal(int columns, int rows, bool fillsInPen)
+      : fillsInPen_(fillsInPen),
+        columns_(columns),
         rows_(rows),
         cells_(static_cast<std::size_t>(columns * rows), kGarbage),
         column_(columns),
@@ -156,9 +165,12 @@ class Terminal {
       }
     }
     for (int column = 1; column <= columns_; ++column) {
-      CellAt(column, regionBottom_) = Cell{' ', pen_};
+      CellAt(column, regionBottom_) = Fill();
     }
   }
+
+  // A blank that the terminal makes itself.
+  Cell Fill() const { return fillsInPen_ ? Cell{' ', pen_} : Cell{' ', Attribute{}}; }
 
   static std::vector<int> Numbers(std::string_view parameters) {
     std::vector<int> numbers;
@@ -257,17 +269,21 @@ class Terminal {
       const auto at = [&](int column) { return begin + (column - 1); };
       if (final == '@') {
         std::move_backward(at(column_), at(columns_ + 1 - count), at(columns_ + 1));
-        std::fill(at(column_), at(column_ + count), Cell{' ', pen_});
+        std::fill(at(column_), at(column_ + count), Fill());
       } else {
         std::move(at(column_ + count), at(columns_ + 1), at(column_));
-        std::fill(at(columns_ + 1 - count), at(columns_ + 1), Cell{' ', pen_});
+        std::fill(at(columns_ + 1 - count), at(columns_ + 1), Fill());
       }
     } else if (final == 'K' && intermediates.empty() && parameters.empty()) {
       const auto begin = cells_.begin() + (row_ - 1) * columns_;
-      std::fill(begin + (column_ - 1), begin + columns_, Cell{' ', pen_});
+      std::fill(begin + (column_ - 1), begin + columns_, Fill());
       pendingWrap_ = false;
     } else if (final == 'J' && intermediates.empty() && parameters == "2") {
-      std::fill(cells_.begin(), cells_.end(), Cell{' ', pen_});
+      std::fill(cells_.begin(), cells_.end(), Fill());
+    } else if (final == 'J' && intermediates.empty() && parameters.empty()) {
+      // Erase below: from the cursor to the end of the screen.
+      std::fill(cells_.begin() + (row_ - 1) * columns_ + (column_ - 1), cells_.end(), Fill());
+      pendingWrap_ = false;
     } else if (final == 'r' && intermediates.empty()) {
       int top = 1;
       int bottom = rows_;
@@ -290,8 +306,8 @@ class Terminal {
       regionBottom_ = bottom;
       column_ = row_ = 1;  // DECSTBM homes the cursor
       pendingWrap_ = false;
-    } else if (final == 'q' && intermediates == " " &&
-               (parameters == "0" || parameters == "2" || parameters == "4")) {
+    } else if (final == 'q' && intermediates == " " && parameters.size() == 1 &&
+               parameters[0] >= '0' && parameters[0] <= '6') {
       shape_ = parameters[0] - '0';
     } else if (final == 'h' && intermediates.empty() && parameters == "?25") {
       // The visible cursor.
@@ -301,6 +317,7 @@ class Terminal {
     return i + 1;
   }
 
+  bool fillsInPen_;
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
@@ -329,10 +346,29 @@ bool BlankOnTerminal(const Cell& cell) {
   return cell.code == ' ' && cell.attribute.background == kDefaultColour;
 }
 
+// The part of the model that a terminal of this size shows: the model's
+// cell at the terminal's top-left corner, less one.
+struct View {
+  int columnOffset;
+  int rowOffset;
+};
+View ViewOf(const ScreenModel& model, TerminalSize size) {
+  return {std::max(model.ScreenColumn() - size.columns, 0),
+          std::max(model.ScreenRow() - std::min(size.rows, kScreenRows), 0)};
+}
+
 class Session {
  public:
-  explicit Session(TerminalSize size) : size_(size), terminal_(size.columns, size.rows) {
+  Session(TerminalSize size, const console::TerminalCapabilities& capabilities, bool fillsInPen,
+          int restoreShape)
+      : size_(size),
+        capabilities_(capabilities),
+        fillsInPen_(capabilities.backgroundColourErase || fillsInPen),
+        restoreShape_(restoreShape),
+        terminal_(size.columns, size.rows, fillsInPen_) {
     model_.SetRecording(true);
+    renderer_.SetCapabilities(capabilities);
+    renderer_.SetCursorRestore("\x1b[" + std::to_string(restoreShape) + " q");
   }
 
   ScreenModel& Model() { return model_; }
@@ -344,6 +380,7 @@ class Session {
     const int bellsBefore = terminal_.Bells();
     terminal_.Apply(renderer_.Render(model_, events, size_));
     rendered_ = size_;
+    shapeShown_ = shapeShown_ || capabilities_.cursorShapes;
     Require(terminal_.Bells() - bellsBefore == bellsRung, "one bell must be sent per bell rung");
     CheckShown();
   }
@@ -357,7 +394,7 @@ class Session {
     const bool changed = size.columns != rendered_.columns ||
                          std::min(size.rows, kScreenRows) != std::min(rendered_.rows, kScreenRows);
     size_ = size;
-    terminal_ = Terminal(size.columns, size.rows);
+    terminal_ = Terminal(size.columns, size.rows, fillsInPen_);
     if (invalidate || !changed) renderer_.Invalidate();
   }
 
@@ -365,43 +402,59 @@ class Session {
   // back from the stop the terminal holds whatever the shell wrote.
   [[clang::no_sanitize("coverage")]] void Stop() {
     Render();
+    const int shapeBefore = terminal_.Shape();
     terminal_.Apply(renderer_.Finish(model_, size_));
     Require(terminal_.FullRegion(), "Finish must leave the whole screen as scroll region");
     Require(terminal_.Pen() == Attribute{}, "Finish must leave the default colours");
-    Require(terminal_.Shape() == 0, "Finish must leave the terminal's default cursor shape");
+    if (shapeShown_) {
+      Require(terminal_.Shape() == restoreShape_, "Finish must give the user's cursor shape back");
+    } else {
+      Require(terminal_.Shape() == shapeBefore, "Finish sent a shape where none was shown");
+    }
+    shapeShown_ = false;
     Require(terminal_.Column() == 1, "Finish must leave the cursor at the start of a row");
-    // The row below the lowest one with something visible, or the cursor's
-    // row if that is lower; a line feed when it lies below the terminal.
+    // The row below the lowest one with something on it (anything but a
+    // blank on black or in the default colours), or the cursor's row if that
+    // is lower; a line feed when it lies below the terminal.
     int fresh = 1;
     for (int row = kScreenRows; row >= 1 && fresh == 1; --row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
         const Cell& cell = model_.At(column, row);
-        if (!IsBlank(cell.code) || cell.attribute.background != kDefaultColour) {
+        if (!IsBlank(cell.code) ||
+            (cell.attribute.background != 0 && cell.attribute.background != kDefaultColour)) {
           fresh = row + 1;
           break;
         }
       }
     }
-    fresh = std::max(fresh, model_.ScreenRow());
+    fresh = std::max(fresh, model_.ScreenRow()) - ViewOf(model_, size_).rowOffset;
     Require(terminal_.Row() == std::min(fresh, size_.rows),
             "Finish left the cursor on the wrong row");
-    for (int column = 1; column <= size_.columns; ++column) {
-      Require(BlankOnTerminal(terminal_.At(column, terminal_.Row())),
-              "Finish must leave the cursor on a blank row");
+    for (int row = terminal_.Row(); row <= size_.rows; ++row) {
+      for (int column = 1; column <= size_.columns; ++column) {
+        Require(BlankOnTerminal(terminal_.At(column, row)),
+                "Finish must leave the rows from the cursor's down blank in the default colours");
+      }
     }
     Resize(size_);
   }
 
  private:
   [[clang::no_sanitize("coverage")]] void CheckShown() const {
+    const View view = ViewOf(model_, size_);
     for (int row = 1; row <= size_.rows; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
         const Cell& shown = terminal_.At(column, row);
-        if (row > kScreenRows || column > kScreenColumns) {
-          Require(BlankOnTerminal(shown), "the renderer drew outside the 80x25 screen");
+        if (row + view.rowOffset > kScreenRows || column + view.columnOffset > kScreenColumns) {
+          if (!BlankOnTerminal(shown)) {
+            Fail("the terminal of " + std::to_string(size_.columns) + "x" +
+                 std::to_string(size_.rows) + " shows the cell " + std::to_string(column) + "," +
+                 std::to_string(row) + ", outside the 80x25 screen, as " +
+                 std::to_string(shown.code) + "/" + std::to_string(shown.attribute.background));
+          }
           continue;
         }
-        const Cell& expected = model_.At(column, row);
+        const Cell& expected = model_.At(column + view.columnOffset, row + view.rowOffset);
         if (!LookAlike(shown, expected)) {
           Fail("the terminal of " + std::to_string(size_.columns) + "x" +
                std::to_string(size_.rows) + " shows the cell " + std::to_string(column) + "," +
@@ -413,22 +466,26 @@ class Session {
         }
       }
     }
-    const int column = std::min(model_.ScreenColumn(), size_.columns);
-    const int row = std::min(model_.ScreenRow(), size_.rows);
+    const int column = model_.ScreenColumn() - view.columnOffset;
+    const int row = model_.ScreenRow() - view.rowOffset;
     Require(terminal_.Column() == column && terminal_.Row() == row,
             "the terminal's cursor is not where the model has it");
     Require(!terminal_.PendingWrap(), "the terminal's cursor is left waiting to wrap");
-    if (model_.CursorShapeSet()) {
+    if (capabilities_.cursorShapes) {
       const console::CursorShape shape = model_.GetCursorShape();
       const int lines = shape.end - shape.start + 1;
       Require(terminal_.Shape() == (lines >= 4 ? 2 : 4),
               "the terminal shows the wrong cursor shape");
     } else {
-      Require(terminal_.Shape() == -1, "a cursor shape was sent that the model never set");
+      Require(terminal_.Shape() == -1, "a cursor shape was sent to a terminal without shapes");
     }
   }
 
   TerminalSize size_;
+  console::TerminalCapabilities capabilities_;
+  bool fillsInPen_;
+  int restoreShape_;
+  bool shapeShown_ = false;      // since the last Finish
   TerminalSize rendered_{0, 0};  // the size of the last render
   ScreenModel model_;
   ScreenRenderer renderer_;
@@ -445,7 +502,12 @@ TerminalSize AnySize(FuzzedDataProvider& provider) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
-  Session session(AnySize(provider));
+  const TerminalSize terminalSize = AnySize(provider);
+  console::TerminalCapabilities capabilities;
+  capabilities.backgroundColourErase = provider.ConsumeBool();
+  capabilities.cursorShapes = provider.ConsumeBool();
+  const bool fillsInPen = provider.ConsumeBool();
+  Session session(terminalSize, capabilities, fillsInPen, provider.ConsumeIntegralInRange(0, 6));
   ScreenModel& model = session.Model();
 
   for (int step = 0; step < 200 && provider.remaining_bytes() > 0; ++step) {
@@ -480,7 +542,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 7:
-        model.Clear();
+        model.Clear(provider.ConsumeBool() ? console::kTextModeAttribute : Attribute{});
         break;
       case 8:
       case 9:

@@ -362,19 +362,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cellsMayChange = true;
         break;
       }
-      case 7:
-        model.Clear();
+      case 7: {
+        // In the start-up attribute, or in the PC's text mode colours as
+        // InitScreen clears; the current attribute is the start-up one both
+        // ways.
+        const Attribute blank = provider.ConsumeBool() ? console::kTextModeAttribute : Attribute{};
+        model.Clear(blank);
         Require(model.GetWindow() == Window{} && model.ScreenColumn() == 1 &&
                     model.ScreenRow() == 1 && model.CurrentAttribute() == Attribute{},
                 "Clear must reset the window, the cursor and the attribute");
         for (int row = 1; row <= kScreenRows; ++row) {
           for (int column = 1; column <= kScreenColumns; ++column) {
-            Require(model.At(column, row) == Cell{}, "Clear must blank every cell");
+            Require(model.At(column, row) == (Cell{' ', blank}),
+                    "Clear must blank every cell in the attribute given");
           }
         }
         events = EventCount{};
         cellsMayChange = true;
         break;
+      }
       case 8: {
         const auto start = provider.ConsumeIntegral<std::uint8_t>();
         const auto end = provider.ConsumeIntegral<std::uint8_t>();

@@ -33,8 +33,8 @@ class ConsoleScreenTest : public ::testing::Test {
     ASSERT_TRUE(probe.SettingsAtExit().has_value());
     EXPECT_EQ(*probe.SettingsAtExit(), probe.SettingsAtStart());
     const std::string& raw = probe.RawOutput();
-    ASSERT_GE(raw.size(), kExitSequence.size());
-    EXPECT_EQ(raw.substr(raw.size() - kExitSequence.size()), kExitSequence);
+    ASSERT_GE(raw.size(), kScreenExitSequence.size());
+    EXPECT_EQ(raw.substr(raw.size() - kScreenExitSequence.size()), kScreenExitSequence);
   }
 
   PtySession probe{kProbe, {}};
@@ -102,9 +102,12 @@ TEST_F(ConsoleScreenTest, AResizeRedrawsFromTheModel) {
   for (int i = 1; i <= 3; ++i) Line("line " + std::to_string(i));
   probe.Resize(40, 12);
   ASSERT_TRUE(probe.SendKeys("small\r"));
-  ASSERT_TRUE(probe.WaitForText("[4] small")) << probe.ScreenDump();
-  EXPECT_EQ(probe.RowText(1), "PROBE banner row 1");
-  EXPECT_EQ(probe.RowText(5), DoubleRule().substr(0, 40 * 3)) << "what fits, and no more";
+  ASSERT_TRUE(probe.WaitForText("[5] ")) << probe.ScreenDump();
+  // The prompt is on the model's row 14: the rows shown end there.
+  EXPECT_EQ(probe.RowText(1), "banner row 3");
+  EXPECT_EQ(probe.RowText(3), DoubleRule().substr(0, 40 * 3)) << "what fits, and no more";
+  EXPECT_EQ(probe.RowText(10), "[4] small");
+  EXPECT_EQ(probe.CursorPosition(), (Position{5, 12}));
   probe.Resize(80, 25);
   prompts = 5;
   Line("big");
@@ -137,7 +140,7 @@ TEST(ConsoleSignalTest, TerminateAndHangUpRestoreAndEndBySignal) {
     ASSERT_TRUE(probe.SettingsAtExit().has_value());
     EXPECT_EQ(*probe.SettingsAtExit(), probe.SettingsAtStart()) << signal;
     const std::string& raw = probe.RawOutput();
-    EXPECT_EQ(raw.substr(raw.size() - kExitSequence.size()), kExitSequence) << signal;
+    EXPECT_EQ(raw.substr(raw.size() - kScreenExitSequence.size()), kScreenExitSequence) << signal;
     EXPECT_EQ(probe.CursorPosition(), (Position{1, 7})) << signal;
   }
 }

@@ -68,7 +68,7 @@ TEST_F(EditorTest, KeysArriveAsTheTerminalSendsThem) {
   EXPECT_EQ(editor->RowText(kRow + 1), "RESULT [XQ]");
   EXPECT_EQ(editor->RowText(kRow), "VALUE ? XQ") << "the text stays";
   const std::string& raw = editor->RawOutput();
-  EXPECT_EQ(raw.substr(raw.size() - kExitSequence.size()), kExitSequence)
+  EXPECT_EQ(raw.substr(raw.size() - kScreenExitSequence.size()), kScreenExitSequence)
       << "the terminal's own cursor shape after the end";
   ASSERT_TRUE(editor->SettingsAtExit().has_value());
   EXPECT_EQ(*editor->SettingsAtExit(), editor->SettingsAtStart());
@@ -102,8 +102,8 @@ TEST(EditorPromptTest, APromptTooLongEndsTheProgram) {
   EXPECT_EQ(editor.RowText(kRow), "Out of range error during EDREADLN, Prompt too long");
   EXPECT_EQ(editor.BellCount(), 1);
   const std::string& raw = editor.RawOutput();
-  EXPECT_EQ(raw.find("\x1b[2 q"), std::string::npos) << "the shape was never touched";
-  EXPECT_EQ(raw.find("\x1b[4 q"), std::string::npos);
+  EXPECT_EQ(raw.find("\x1b[2 q"), std::string::npos) << "the shape was never changed";
+  EXPECT_NE(raw.find("\x1b[4 q"), std::string::npos) << "the PC's cursor, shown from the start";
 }
 
 }  // namespace

@@ -82,6 +82,21 @@ std::optional<std::string> LastScrollRegion(std::string_view bytes) {
 // stopped writing: colours reset, the cursor visible in the terminal's own
 // shape (these last), and no scroll region left smaller than the screen.
 void ExpectStreamRestores(std::string_view bytes, int rows) {
+  // Screen mode erases the rows from the fresh one down, after the colours
+  // are reset and the cursor placed: its end as the stream's seen from there.
+  const std::size_t screenEnd = bytes.rfind(kScreenExitSequence);
+  if (screenEnd != std::string_view::npos &&
+      EscapeSequences(bytes.substr(screenEnd + kScreenExitSequence.size())).empty()) {
+    const std::size_t reset = bytes.rfind("\x1b[0m", screenEnd);
+    ASSERT_NE(reset, std::string_view::npos) << Visible(bytes);
+    const std::string_view end =
+        bytes.substr(reset, screenEnd + kScreenExitSequence.size() - reset);
+    EXPECT_TRUE(std::regex_match(std::string(end), std::regex(R"(\x1b\[0m\x1b\[\d+;1H(\r\n)?)" +
+                                                              Literal(kScreenExitSequence))))
+        << "the stream ends " << Visible(end);
+    ExpectStreamRestores(std::string(bytes.substr(0, reset)) + std::string(kExitSequence), rows);
+    return;
+  }
   const std::vector<std::string> sequences = EscapeSequences(bytes);
   ASSERT_GE(sequences.size(), kExitSequences.size()) << Visible(bytes);
   const std::vector<std::string> last(sequences.end() - kExitSequences.size(), sequences.end());
@@ -140,7 +155,8 @@ void ExpectCleanTerminal(PtySession& session, Mode mode = Mode::kScreen) {
   if (mode == Mode::kStream) {
     ExpectStreamEnd(raw);
   } else {
-    EXPECT_TRUE(raw.ends_with(kExitSequence)) << "the stream ends " << Visible(Tail(raw, 120));
+    EXPECT_TRUE(raw.ends_with(kScreenExitSequence))
+        << "the stream ends " << Visible(Tail(raw, 120));
     ExpectStreamRestores(raw, session.Rows());
   }
   EXPECT_TRUE(session.CursorVisible());
@@ -467,9 +483,9 @@ TEST(ExitPathSuspend, InAnOrphanedGroupTheProgramRedrawsAndGoesOn) {
   ASSERT_TRUE(session.SendKeys("\x1a"));
   ASSERT_TRUE(kormanta.AwaitRedraw(offset, steps.back()));
   const std::string since = session.RawOutput().substr(offset);
-  const std::size_t restored = since.find(kExitSequence);
+  const std::size_t restored = since.find(kScreenExitSequence);
   ASSERT_NE(restored, std::string::npos) << "not put back before the stop: " << Visible(since);
-  ExpectStreamRestores(since.substr(0, restored + kExitSequence.size()), session.Rows());
+  ExpectStreamRestores(since.substr(0, restored + kScreenExitSequence.size()), session.Rows());
   EXPECT_EQ(session.CurrentSettings(), raw) << "raw mode again";
 
   ASSERT_TRUE(kormanta.Reach(Answer("\r", kValuePrompt, 9)));
@@ -565,7 +581,9 @@ TEST(ExitPathResize, ASmallerTerminalAndBackShowTheScreenRedrawn) {
         const Cell cell = session.CellAt(column, row);
         ASSERT_EQ(cell.text, expected.text) << "column " << column << " row " << row << "\n"
                                             << session.ScreenDump();
-        ASSERT_EQ(cell.foreground, expected.foreground) << "column " << column << " row " << row;
+        if (cell.text != " ") {  // a blank's foreground does not show
+          ASSERT_EQ(cell.foreground, expected.foreground) << "column " << column << " row " << row;
+        }
         ASSERT_EQ(cell.background, expected.background) << "column " << column << " row " << row;
       }
     }

@@ -40,8 +40,8 @@ class KormantaTest : public ::testing::Test {
     ASSERT_TRUE(program->SettingsAtExit().has_value());
     EXPECT_EQ(*program->SettingsAtExit(), program->SettingsAtStart());
     const std::string& raw = program->RawOutput();
-    ASSERT_GE(raw.size(), kExitSequence.size());
-    EXPECT_EQ(raw.substr(raw.size() - kExitSequence.size()), kExitSequence);
+    ASSERT_GE(raw.size(), kScreenExitSequence.size());
+    EXPECT_EQ(raw.substr(raw.size() - kScreenExitSequence.size()), kScreenExitSequence);
   }
 
   std::optional<PtySession> program;
@@ -53,6 +53,7 @@ TEST_F(KormantaTest, TheTracedConversionRowByRow) {
   EXPECT_EQ(program->RowText(5), DoubleRule());
   EXPECT_EQ(program->CellAt(1, 1).foreground, 14);
   EXPECT_EQ(program->CellAt(1, 1).background, 0);
+  EXPECT_EQ(program->CursorShape(), kCursorUnderline) << "the PC's cursor from the first question";
   Answer("16\r", "TO BASE   (RETURN=10)? ", 8);
   Answer("\r", "VALUE                ? ", 9);
   Answer("ff\r", "AGAIN (n,Y)? ", 11);
@@ -65,13 +66,16 @@ TEST_F(KormantaTest, TheTracedConversionRowByRow) {
   for (int column = 1; column <= 33; ++column) {
     const bool highlighted = column >= 18 && column <= 22;
     const Cell cell = program->CellAt(column, 10);
-    EXPECT_EQ(cell.foreground, highlighted ? 0 : 14) << column;
+    if (cell.text != " ") {  // a blank's foreground does not show
+      EXPECT_EQ(cell.foreground, highlighted ? 0 : 14) << column;
+    }
     EXPECT_EQ(cell.background, highlighted ? 6 : 0) << column;
   }
   EXPECT_EQ(program->CursorPosition(), (Position{14, 11}));
 
   Answer("\r", "FROM BASE (RETURN=16)? ", 13);
   EXPECT_EQ(program->RowText(12), "") << "Enter alone starts another pass";
+  EXPECT_EQ(program->CursorShape(), kCursorUnderline) << "the same cursor in every pass";
   Answer("\r", "TO BASE   (RETURN=10)? ", 14);
   Answer("2\r", "VALUE (CrUp recalls) ? ", 15);
   Answer("\x1b[A\r", "AGAIN (n,Y)? ", 17);
@@ -131,7 +135,7 @@ TEST_F(KormantaTest, OnlyTheWindowScrolls) {
   ExpectCleanExit(ExitStatus::ExitedWith(255));
   EXPECT_EQ(program->RowText(23), "FROM BASE (RETURN=10)? ^C") << "its line end scrolled";
   EXPECT_EQ(program->RowText(1), kTitle);
-  EXPECT_EQ(program->CursorPosition(), (Position{1, 25}));
+  EXPECT_EQ(program->CursorPosition(), (Position{1, 24})) << "the empty row the line end made";
 }
 
 TEST_F(KormantaTest, An80By24TerminalShowsEverything) {

@@ -360,6 +360,27 @@ std::ostream& operator<<(std::ostream& out, const TerminalSettings& settings) {
 // ---------------------------------------------------------------------------
 // The libvterm side.
 
+std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
+  return out << "rgb(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";
+}
+
+namespace {
+
+// Before the reset, so that the screen starts blank in them.
+void SetThemeColours(VTerm* vterm) {
+  VTermColor foreground;
+  VTermColor background;
+  vterm_color_rgb(&foreground, static_cast<std::uint8_t>(kThemeForeground.red),
+                  static_cast<std::uint8_t>(kThemeForeground.green),
+                  static_cast<std::uint8_t>(kThemeForeground.blue));
+  vterm_color_rgb(&background, static_cast<std::uint8_t>(kThemeBackground.red),
+                  static_cast<std::uint8_t>(kThemeBackground.green),
+                  static_cast<std::uint8_t>(kThemeBackground.blue));
+  vterm_state_set_default_colors(vterm_obtain_state(vterm), &foreground, &background);
+}
+
+}  // namespace
+
 struct PtySession::Callbacks {
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* session = static_cast<PtySession*>(user);
@@ -433,6 +454,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
     answers_ = options.answers;
     vterm_output_set_callback(vterm_, &Callbacks::Answer, this);
+    if (options.themeColours) SetThemeColours(vterm_);
     vterm_screen_reset(screen_, 1);
     // The reset announces libvterm's own defaults; only what the program
     // sets counts.
@@ -660,6 +682,17 @@ Cell PtySession::CellAt(int column, int row) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
   return MakeCell(cell);
+}
+
+Rgb PtySession::BackgroundShown(int column, int row) const {
+  VTermScreenCell cell{};
+  if (column >= 1 && column <= columns_ && row >= 1 && row <= rows_) {
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  } else {
+    vterm_state_get_default_colors(vterm_obtain_state(vterm_), nullptr, &cell.bg);
+  }
+  vterm_screen_convert_color_to_rgb(screen_, &cell.bg);
+  return {cell.bg.rgb.red, cell.bg.rgb.green, cell.bg.rgb.blue};
 }
 
 Position PtySession::CursorPosition() const {

@@ -32,6 +32,11 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout{5000};
 // cursor of the terminal's default shape.
 inline constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
 
+// What screen mode sends last, after the colours are reset and the cursor
+// is placed on the fresh row: that row and every row below it erased, a
+// visible cursor, the terminal's default shape.
+inline constexpr std::string_view kScreenExitSequence = "\x1b[J\x1b[?25h\x1b[0 q";
+
 // Bytes with the control characters spelt out, for failure messages.
 std::string Visible(std::string_view bytes);
 
@@ -104,6 +109,21 @@ enum class QueryAnswers {
   kAsXterm,
   kNone,  // a terminal that answers nothing
 };
+// A colour as the terminal paints it.
+struct Rgb {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+
+// The own colours of a light theme, as themeColours sets them: unlike any
+// colour of the palette, so that a cell in them is told from black by what
+// it shows.
+inline constexpr Rgb kThemeForeground{0x20, 0x30, 0x40};
+inline constexpr Rgb kThemeBackground{0xf0, 0xe8, 0xd0};
+inline constexpr Rgb kBlack{0, 0, 0};
 
 struct PtyOptions {
   int columns = 80;
@@ -112,6 +132,9 @@ struct PtyOptions {
   // Set in the child's environment on top of the test's own (name, value).
   std::vector<std::pair<std::string, std::string>> environment;
   QueryAnswers answers = QueryAnswers::kWithoutCursorStyle;
+  // The terminal's default colours are kThemeForeground on kThemeBackground
+  // instead of libvterm's light grey on black.
+  bool themeColours = false;
 };
 
 enum class Trailing { kTrim, kKeep };
@@ -189,6 +212,9 @@ class PtySession {
   // as an empty cell.
   std::string RowText(int row, Trailing trailing = Trailing::kTrim) const;
   Cell CellAt(int column, int row) const;
+  // The colour that the cell's background is painted in (the default
+  // background in the theme's colour, or libvterm's black).
+  Rgb BackgroundShown(int column, int row) const;
   Position CursorPosition() const;
   // Every row, numbered, for failure messages.
   std::string ScreenDump() const;

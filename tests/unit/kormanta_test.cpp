@@ -39,7 +39,8 @@ TEST(KormantaTest, TheTracedConversion) {
   EXPECT_EQ(terminal.Row(1), "KORMANTA, Ver 2.6, by the Radix Suite developers, Sat 1-Aug-98");
   for (int row = 2; row <= 4; ++row) {
     EXPECT_EQ(terminal.Screen().RowCodes(row).size(), 80u);
-    EXPECT_EQ(terminal.Screen().At(80, row).attribute, Attribute{}) << "79 characters wide";
+    EXPECT_EQ(terminal.Screen().At(80, row).attribute, console::kTextModeAttribute)
+        << "79 characters wide, on the cleared screen";
     EXPECT_EQ(terminal.Screen().At(79, row).attribute, kNormal);
   }
   EXPECT_EQ(terminal.Row(5), std::string(79, static_cast<char>(205)));

@@ -12,10 +12,20 @@
 namespace console {
 namespace {
 
-// A libvterm screen that is fed what the renderer sends.
+// How a terminal makes the blanks of a scroll, an erase, ICH and DCH.
+enum class Fills {
+  kCurrentColours,  // background colour erase, as libvterm does it
+  kDefaultColours,  // without it, as GNU screen with "defbce off"
+};
+
+// A libvterm screen that is fed what the renderer sends. To be a terminal
+// without background colour erase, it makes every fill in the default
+// colours: each sequence that fills is wrapped in SGR 0 and the colours set
+// before.
 class EmulatedTerminal {
  public:
-  EmulatedTerminal(int rows, int columns) : vt_(vterm_new(rows, columns)) {
+  EmulatedTerminal(int rows, int columns, Fills fills = Fills::kCurrentColours)
+      : vt_(vterm_new(rows, columns)), rows_(rows), fills_(fills) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -24,7 +34,43 @@ class EmulatedTerminal {
   EmulatedTerminal(const EmulatedTerminal&) = delete;
   EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
 
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void Feed(const std::string& bytes) {
+    if (fills_ == Fills::kCurrentColours) return Write(bytes);
+    for (std::size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\n') {
+        // A line feed on the bottom row of the scroll region scrolls it.
+        const bool scrolls = Cursor().row + 1 == (regionBottom_ == 0 ? rows_ : regionBottom_);
+        Write(scrolls ? "\x1b[0m\n" + pen_ : "\n");
+        ++i;
+        continue;
+      }
+      if (bytes[i] != '\x1b') {
+        const std::size_t next = std::min(bytes.find_first_of("\x1b\n", i), bytes.size());
+        Write(bytes.substr(i, next - i));
+        i = next;
+        continue;
+      }
+      // CSI parameters intermediates final: all the renderer sends.
+      std::size_t end = i + 2;
+      while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+      const std::string sequence = bytes.substr(i, end + 1 - i);
+      const std::string parameters = sequence.substr(2, sequence.size() - 3);
+      const char final = sequence.back();
+      if (final == 'm') {
+        pen_ = parameters.empty() || parameters[0] == '0' ? sequence : pen_ + sequence;
+        Write(sequence);
+      } else if (final == '@' || final == 'P' || final == 'K' || final == 'J') {
+        Write("\x1b[0m" + sequence + pen_);
+      } else {
+        if (final == 'r') {
+          regionBottom_ =
+              parameters.empty() ? 0 : std::stoi(parameters.substr(parameters.find(';') + 1));
+        }
+        Write(sequence);
+      }
+      i = end + 1;
+    }
+  }
 
   VTermScreenCell CellAt(int column, int row) const {
     VTermScreenCell cell{};
@@ -38,9 +84,22 @@ class EmulatedTerminal {
   }
 
  private:
+  void Write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
   VTerm* vt_;
   VTermScreen* screen_;
+  int rows_;
+  Fills fills_;
+  std::string pen_;       // the SGR sequences that make the current colours
+  int regionBottom_ = 0;  // 0: the whole screen
 };
+
+// Bytes with the escape character spelt out, for failure messages.
+std::string Visible(const std::string& bytes) {
+  std::string text;
+  for (char byte : bytes) text += byte == '\x1b' ? std::string("<ESC>") : std::string(1, byte);
+  return text;
+}
 
 std::uint32_t CodePointOf(std::string_view utf8) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(utf8[i]) & 0xff; };
@@ -59,10 +118,15 @@ int PcColour(const VTermColor& colour, bool foreground) {
 
 // Every cell that the terminal shows looks as the model has it: the glyph
 // and the background, and for anything but a blank the foreground and blink.
+// A terminal smaller than the model shows the part that holds the cursor.
 void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, TerminalSize size) {
-  for (int row = 1; row <= std::min(size.rows, kScreenRows); ++row) {
-    for (int column = 1; column <= std::min(size.columns, kScreenColumns); ++column) {
-      const Cell& cell = model.At(column, row);
+  const int rows = std::min(size.rows, kScreenRows);
+  const int columns = std::min(size.columns, kScreenColumns);
+  const int rowOffset = std::max(model.ScreenRow() - rows, 0);
+  const int columnOffset = std::max(model.ScreenColumn() - columns, 0);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& cell = model.At(column + columnOffset, row + rowOffset);
       const VTermScreenCell shown = terminal.CellAt(column, row);
       const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
       ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
@@ -74,8 +138,8 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, Ter
     }
   }
   const VTermPos cursor = terminal.Cursor();
-  EXPECT_EQ(cursor.row + 1, std::min(model.ScreenRow(), size.rows));
-  EXPECT_EQ(cursor.col + 1, std::min(model.ScreenColumn(), size.columns));
+  EXPECT_EQ(cursor.row + 1, model.ScreenRow() - rowOffset);
+  EXPECT_EQ(cursor.col + 1, model.ScreenColumn() - columnOffset);
 }
 
 TEST(RendererTest, MapsPcColoursToAnsi) {
@@ -127,28 +191,31 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   EXPECT_EQ(other.Render(narrow, narrow.TakeEvents(), {}).find('r'), std::string::npos);
 }
 
-TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
+TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
   struct Case {
     std::string text;
     std::string place;
   };
-  const std::string exit(kExitSequence);
   const Case cases[] = {
       {"", "\x1b[6;1H"},      // the cursor's own row is still empty
       {"last", "\x1b[7;1H"},  // the row below the last written one
+      {"last\r\n", "\x1b[7;1H"},
       {std::string(19, '\n') + "x", "\x1b[25;1H"},
   };
   for (const Case& c : cases) {
     ScreenModel model;
+    model.Clear(kTextModeAttribute);
     model.SetRecording(true);
     ScreenRenderer renderer;
     renderer.Invalidate();
+    model.SetForeground(14);
     model.SetWindow(1, 6, 80, 24);
     renderer.Render(model, model.TakeEvents(), {});
     model.Write(c.text);
     renderer.Render(model, model.TakeEvents(), {});
     const std::string region = c.text.size() > 19 ? "\x1b[r" : "";
-    EXPECT_EQ(renderer.Finish(model, {}), region + "\x1b[0m" + c.place + exit) << c.text;
+    EXPECT_EQ(renderer.Finish(model, {}), region + "\x1b[0m" + c.place + "\x1b[J\x1b[?25h\x1b[0 q")
+        << c.text;
   }
   ScreenModel full;
   ScreenRenderer renderer;
@@ -156,79 +223,146 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRow) {
   full.MoveCursor(1, 25);
   full.Write("bottom");
   renderer.Render(full, {}, {});
-  EXPECT_EQ(renderer.Finish(full, {}), "\x1b[0m\x1b[25;1H\r\n" + exit) << "scrolls up one row";
+  EXPECT_EQ(renderer.Finish(full, {}), "\x1b[0m\x1b[25;1H\r\n\x1b[J\x1b[?25h\x1b[0 q")
+      << "scrolls up one row";
 }
+
+// On the cleared screen a row ends in the colours of its text: a character
+// deleted in mid-line costs one DCH with background colour erase. Without
+// it the blank that comes in at the right margin is written as well.
+TEST(RendererTest, ACharacterDeletedInMidLineCostsADelete) {
+  for (const bool erase : {true, false}) {
+    ScreenModel model;
+    model.Clear(kTextModeAttribute);
+    model.SetForeground(14);
+    model.SetBackground(0);
+    ScreenRenderer renderer;
+    renderer.SetCapabilities({.backgroundColourErase = erase});
+    renderer.Invalidate();
+    model.MoveCursor(1, 9);
+    model.Write("VALUE                ? 0123456789ABCDEF");
+    model.MoveCursor(30, 9);
+    renderer.Render(model, {}, {});
+    model.Write("789ABCDEF \b\b\b\b\b\b\b\b\b\b");  // as the line editor does it
+    const std::string out = renderer.Render(model, {}, {});
+    EXPECT_NE(out.find("\x1b[P"), std::string::npos) << Visible(out);
+    if (erase) {
+      EXPECT_LE(out.size(), 8u) << Visible(out);
+    } else {
+      EXPECT_NE(out.find("\x1b[80G "), std::string::npos) << Visible(out);
+    }
+  }
+}
+
+// The model's shape is shown from the first render on, an underline at
+// first; Finish gives the user's shape back only where a shape was shown.
+TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
+  for (const bool shapes : {true, false}) {
+    ScreenModel model;
+    ScreenRenderer renderer;
+    renderer.SetCapabilities({.backgroundColourErase = true, .cursorShapes = shapes});
+    renderer.SetCursorRestore("\x1b[3 q");
+    renderer.Invalidate();
+    std::string out = renderer.Render(model, {}, {});
+    EXPECT_EQ(out.find("\x1b[4 q") != std::string::npos, shapes) << out;
+    model.SetCursorShape(3, 7);
+    out = renderer.Render(model, {}, {});
+    EXPECT_EQ(out, shapes ? "\x1b[2 q" : "");
+    out = renderer.Finish(model, {});
+    EXPECT_EQ(out.ends_with("\x1b[?25h\x1b[3 q"), shapes) << out;
+    EXPECT_TRUE(out.find(" q") == std::string::npos || shapes) << out;
+  }
+}
+
+// The kinds of terminal: what its entry says, and how it fills.
+struct TerminalKind {
+  const char* name;
+  bool backgroundColourErase;
+  Fills fills;
+};
+const TerminalKind kTerminalKinds[] = {
+    {"with background colour erase", true, Fills::kCurrentColours},
+    {"without it", false, Fills::kDefaultColours},
+    // An entry without bce for a terminal that has it (tmux's own entries):
+    // the renderer must not rely on a fill in the default colours either.
+    {"without it in its entry only", false, Fills::kCurrentColours},
+};
 
 // Random writes in random windows and colours, rendered now and then: the
 // emulated terminal must show the model after every render, on a full-size
-// terminal and on one smaller than the model.
+// terminal and on one smaller than the model, with and without background
+// colour erase.
 TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
-  for (const TerminalSize size :
-       {TerminalSize{80, 25}, TerminalSize{80, 24}, TerminalSize{50, 12}, TerminalSize{100, 30}}) {
-    for (const unsigned seed : {20261222u, 7u, 1998u, 1u, 2u, 3u, 4u, 5u}) {
-      std::mt19937 random(seed);
-      ScreenModel model;
-      model.SetRecording(true);
-      ScreenRenderer renderer;
-      renderer.Invalidate();
-      EmulatedTerminal terminal(size.rows, size.columns);
-      for (int step = 0; step < 3000; ++step) {
-        switch (random() % 9) {
-          case 0: {
-            const int left = 1 + static_cast<int>(random() % 3) * 20;
-            const int top = 1 + static_cast<int>(random() % 10);
-            model.SetWindow(random() % 2 ? 1 : left, top, 80,
-                            top + static_cast<int>(random() % 15));
-            break;
-          }
-          case 1:
-            model.SetForeground(static_cast<int>(random() % 32));
-            model.SetBackground(static_cast<int>(random() % 16));
-            break;
-          case 2:
-            model.MoveCursor(1 + static_cast<int>(random() % 80),
-                             1 + static_cast<int>(random() % 25));
-            break;
-          case 3:
-            model.Write(std::string(random() % 4, '\n'));
-            break;
-          case 4: {
-            // Text of the cursor's row inserted into or cut at one place, as a
-            // line editor does: what ICH and DCH are for.
-            const Window& window = model.GetWindow();
-            const int width = window.right - window.left + 1;
-            std::string text = model.RowCodes(model.ScreenRow())
-                                   .substr(static_cast<std::size_t>(window.left - 1),
-                                           static_cast<std::size_t>(width - 1));
-            const auto at = static_cast<std::size_t>(random() % text.size() + 0);
-            const auto count = static_cast<std::size_t>(1 + random() % 3);
-            if (random() % 2) {
-              text.insert(at, count, static_cast<char>('a' + random() % 26));
-            } else {
-              text.erase(at, count);
+  for (const TerminalKind& kind : kTerminalKinds) {
+    for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{80, 24},
+                                    TerminalSize{50, 12}, TerminalSize{100, 30}}) {
+      for (const unsigned seed : {20261222u, 7u, 1998u, 1u, 2u, 3u, 4u, 5u}) {
+        std::mt19937 random(seed);
+        ScreenModel model;
+        if (seed % 2 == 0) model.Clear(kTextModeAttribute);
+        model.SetRecording(true);
+        ScreenRenderer renderer;
+        renderer.SetCapabilities({.backgroundColourErase = kind.backgroundColourErase});
+        renderer.Invalidate();
+        EmulatedTerminal terminal(size.rows, size.columns, kind.fills);
+        for (int step = 0; step < 3000; ++step) {
+          switch (random() % 9) {
+            case 0: {
+              const int left = 1 + static_cast<int>(random() % 3) * 20;
+              const int top = 1 + static_cast<int>(random() % 10);
+              model.SetWindow(random() % 2 ? 1 : left, top, 80,
+                              top + static_cast<int>(random() % 15));
+              break;
             }
-            text.resize(static_cast<std::size_t>(width - 1), ' ');
-            for (char& c : text) {
-              if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
+            case 1:
+              model.SetForeground(static_cast<int>(random() % 32));
+              model.SetBackground(static_cast<int>(random() % 16));
+              break;
+            case 2:
+              model.MoveCursor(1 + static_cast<int>(random() % 80),
+                               1 + static_cast<int>(random() % 25));
+              break;
+            case 3:
+              model.Write(std::string(random() % 4, '\n'));
+              break;
+            case 4: {
+              // Text of the cursor's row inserted into or cut at one place, as a
+              // line editor does: what ICH and DCH are for.
+              const Window& window = model.GetWindow();
+              const int width = window.right - window.left + 1;
+              std::string text = model.RowCodes(model.ScreenRow())
+                                     .substr(static_cast<std::size_t>(window.left - 1),
+                                             static_cast<std::size_t>(width - 1));
+              const auto at = static_cast<std::size_t>(random() % text.size() + 0);
+              const auto count = static_cast<std::size_t>(1 + random() % 3);
+              if (random() % 2) {
+                text.insert(at, count, static_cast<char>('a' + random() % 26));
+              } else {
+                text.erase(at, count);
+              }
+              text.resize(static_cast<std::size_t>(width - 1), ' ');
+              for (char& c : text) {
+                if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
+              }
+              model.MoveCursor(1, model.CursorRow());
+              model.Write(text);
+              break;
             }
-            model.MoveCursor(1, model.CursorRow());
-            model.Write(text);
-            break;
+            default: {
+              std::string codes;
+              for (unsigned i = random() % 120; i > 0; --i)
+                codes += static_cast<char>(random() % 256);
+              model.Write(codes);
+            }
           }
-          default: {
-            std::string codes;
-            for (unsigned i = random() % 120; i > 0; --i)
-              codes += static_cast<char>(random() % 256);
-            model.Write(codes);
+          if (random() % 4 == 0) {
+            SCOPED_TRACE(std::string("terminal ") + kind.name + ", " +
+                         std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                         ", seed " + std::to_string(seed) + ", step " + std::to_string(step));
+            terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
+            ExpectShows(terminal, model, size);
+            if (HasFatalFailure()) return;
           }
-        }
-        if (random() % 4 == 0) {
-          SCOPED_TRACE("terminal " + std::to_string(size.columns) + "x" +
-                       std::to_string(size.rows) + ", seed " + std::to_string(seed) + ", step " +
-                       std::to_string(step));
-          terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
-          ExpectShows(terminal, model, size);
-          if (HasFatalFailure()) return;
         }
       }
     }

@@ -143,6 +143,10 @@ TEST(ScreenModelTest, ClearRestoresTheStartUpState) {
   EXPECT_EQ(screen.CurrentAttribute(), Attribute{});
   EXPECT_EQ(screen.ScreenRow(), 1);
   EXPECT_EQ(screen.At(1, 6), Cell{});
+  screen.SetForeground(14);
+  screen.Clear(kTextModeAttribute);  // as InitScreen clears it
+  EXPECT_EQ(screen.At(80, 25), (Cell{' ', Attribute{7, 0, false}}));
+  EXPECT_EQ(screen.CurrentAttribute(), Attribute{}) << "the start-up attribute all the same";
 }
 
 TEST(ScreenModelTest, EveryCursorShapeSetIsVisible) {

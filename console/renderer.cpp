@@ -143,7 +143,7 @@ void ScreenRenderer::MoveTo(std::string& out, int column, int row) {
   if (row == cursorRow_ && cursorColumn_ == 0) {
     // Waiting to wrap after the row's last column: only a carriage return
     // is certain to stay on the row (and ends the wait) on every terminal.
-    consider(column == 1 ? std::string("\r") : "\r" + Csi(column - 1, 'C'));
+    consider(column == 1 ? std::string("\r") : '\r' + Csi(column - 1, 'C'));
   } else if (row == cursorRow_) {
     consider(Csi(column, 'G'));
     if (column == 1) consider("\r");

@@ -243,15 +243,15 @@ TEST(GelmarArgumentsTest, TakesTheFirstTwoThatAreNoSwitches) {
       {{longDigits, "7"}, longDigits.substr(0, 255), "7"},  // texts keep 255 characters
       // Leading zeros are dropped as far as it takes to fit: the digits
       // after them stay.
-      {{std::string(300, '0') + "ff", "-$" + std::string(300, '0') + "12"},
+      {{std::string(300, '0') + "ff", std::string("-$") + std::string(300, '0') + "12"},
        std::string(253, '0') + "ff",
-       "-$" + std::string(251, '0') + "12"},
-      {{std::string(300, '0'), "+" + std::string(256, '0') + "1x"},
+       std::string("-$") + std::string(251, '0') + "12"},
+      {{std::string(300, '0'), std::string("+") + std::string(256, '0') + "1x"},
        std::string(255, '0'),
-       "+" + std::string(252, '0') + "1x"},
-      {{std::string(254, '0') + "12", "1" + std::string(300, '0')},
+       std::string("+") + std::string(252, '0') + "1x"},
+      {{std::string(254, '0') + "12", std::string("1") + std::string(300, '0')},
        std::string(253, '0') + "12",
-       "1" + std::string(254, '0')},
+       std::string("1") + std::string(254, '0')},
   };
   for (const Case& c : cases) {
     SetArguments(c.arguments);

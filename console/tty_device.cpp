@@ -260,14 +260,19 @@ class TerminalDevice final : public Device {
     char bytes[256];
     const ssize_t count = read(fd_, bytes, sizeof bytes);
     if (count > 0) {
-      const auto now = Clock::now();
-      const std::string keys =
-          replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
-      if (!keys.empty()) decoder_.Feed(keys, now);
-      TakeCursorStyle();
+      Accept(std::string_view(bytes, static_cast<std::size_t>(count)));
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
       TerminalGone();
     }
+  }
+
+  // Bytes from the terminal: the answers to the program's questions are
+  // taken out, the rest goes to the key decoder.
+  void Accept(std::string_view bytes) {
+    const auto now = Clock::now();
+    const std::string keys = replies_.Feed(bytes, now);
+    if (!keys.empty()) decoder_.Feed(keys, now);
+    TakeCursorStyle();
   }
 
   // Outside the foreground after a continue (bg): a read stops the process
@@ -285,10 +290,7 @@ class TerminalDevice final : public Device {
     const ssize_t count = read(fd_, bytes, sizeof bytes);
     if (count > 0) {
       // The terminal became the program's between the look and the read.
-      const auto now = Clock::now();
-      const std::string keys =
-          replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
-      if (!keys.empty()) decoder_.Feed(keys, now);
+      Accept(std::string_view(bytes, static_cast<std::size_t>(count)));
     } else if (count < 0 && errno == EIO) {
       pollfd wake{signals::WakeDescriptor(), POLLIN, 0};
       poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(kForegroundLook.count()));

@@ -320,13 +320,7 @@ class TerminalDevice final : public Device {
         char bytes[256];
         const ssize_t count = read(fd_, bytes, sizeof bytes);
         if (count <= 0 && !(count < 0 && errno == EINTR)) return;
-        if (count > 0) {
-          const auto now = Clock::now();
-          const std::string keys =
-              replies_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), now);
-          if (!keys.empty()) decoder_.Feed(keys, now);
-          TakeCursorStyle();
-        }
+        if (count > 0) Accept(std::string_view(bytes, static_cast<std::size_t>(count)));
       }
     }
   }

@@ -60,10 +60,6 @@ std::string AttributeChange(const Attribute& from, const Attribute& to);
 // The DECSCUSR sequence for a shape: 4 or more scan lines show as a block.
 std::string CursorShapeSequence(const CursorShape& shape);
 
-// What every way out sends last: colours reset, a visible cursor of the
-// terminal's default shape.
-inline constexpr std::string_view kExitSequence = "\x1b[0m\x1b[?25h\x1b[0 q";
-
 // Appends the terminal form of codes written in stream mode: 7, 8, 10 and 13
 // as control characters, every other code as its glyph.
 void AppendStreamText(std::string& out, std::string_view codes);

@@ -1,9 +1,9 @@
 // What the programs send to different kinds of terminal: the question for
 // the user's cursor style only where the entry says the terminal takes
-// cursor shapes, the style it answers given back (here on the way out of a
-// crash, whose restore the terminal layer prepares itself), plain lines on a
-// dumb terminal, and one-shot runs at the bottom of the screen that leave
-// the row they scroll in in the terminal's own colours.
+// cursor shapes, the style it answers given back (on the way out of a crash
+// and of a break), plain lines on a dumb terminal, and one-shot runs at the
+// bottom of the screen that leave the row they scroll in in the terminal's
+// own colours.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -69,37 +69,50 @@ const std::vector<KindCase> kKinds = {
 
 class TerminalKinds : public ::testing::TestWithParam<KindCase> {};
 
-// KORMANTA at its first question, then a crash (SIGABRT): the restore that
-// the fatal-signal handler sends ends with the shape chosen.
+// KORMANTA at its first question, then its way out: a crash (SIGABRT), whose
+// restore the fatal-signal handler sends, and a break (Ctrl-C), which leaves
+// through the renderer's Finish. Both end with the shape chosen.
 TEST_P(TerminalKinds, AskForTheCursorStyleOnlyWhereItCanBeParsed) {
   const KindCase& kind = GetParam();
-  PtyOptions options;
-  options.terminalType = kind.terminalType;
-  options.answers = kind.answers;
-  PtySession session(kShell, {"-c", "ulimit -c 0; exec \"$0\"", kKormanta}, options);
-  if (kind.userShape) session.ShowOnScreen(*kind.userShape);
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
-           session.CursorPosition() == Position{24, 7};
-  })) << session.ScreenDump();
-  // The answers went to the program before this key: once it shows, they
-  // have been read.
-  ASSERT_TRUE(session.SendKeys("1"));
-  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 1")) << session.ScreenDump();
-  session.SendSignal(SIGABRT);
-  ASSERT_EQ(session.WaitForExit(), ExitStatus::KilledBy(SIGABRT));
-  const std::string& raw = session.RawOutput();
-  EXPECT_EQ(Count(raw, kCursorStyleQuestions), kind.asked ? 1u : 0u) << Visible(raw);
-  EXPECT_EQ(Count(raw, "\x1bP"), kind.asked ? 1u : 0u) << Visible(raw);
-  const std::vector<std::string> shapes = CursorShapes(raw);
-  if (kind.restore) {
-    ASSERT_FALSE(shapes.empty()) << Visible(raw);
-    EXPECT_EQ(Visible(shapes.back()), Visible(*kind.restore));
-  } else {
-    EXPECT_TRUE(shapes.empty()) << Visible(shapes.front());
+  struct WayOut {
+    const char* name;
+    bool crash;
+  };
+  for (const WayOut way : {WayOut{"crash", true}, WayOut{"break", false}}) {
+    SCOPED_TRACE(way.name);
+    PtyOptions options;
+    options.terminalType = kind.terminalType;
+    options.answers = kind.answers;
+    PtySession session(kShell, {"-c", "ulimit -c 0; exec \"$0\"", kKormanta}, options);
+    if (kind.userShape) session.ShowOnScreen(*kind.userShape);
+    ASSERT_TRUE(session.WaitUntil([&] {
+      return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
+             session.CursorPosition() == Position{24, 7};
+    })) << session.ScreenDump();
+    // The answers went to the program before this key: once it shows, they
+    // have been read.
+    ASSERT_TRUE(session.SendKeys("1"));
+    ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 1")) << session.ScreenDump();
+    if (way.crash) {
+      session.SendSignal(SIGABRT);
+      ASSERT_EQ(session.WaitForExit(), ExitStatus::KilledBy(SIGABRT));
+    } else {
+      ASSERT_TRUE(session.SendKeys("\x03"));
+      ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
+    }
+    const std::string& raw = session.RawOutput();
+    EXPECT_EQ(Count(raw, kCursorStyleQuestions), kind.asked ? 1u : 0u) << Visible(raw);
+    EXPECT_EQ(Count(raw, "\x1bP"), kind.asked ? 1u : 0u) << Visible(raw);
+    const std::vector<std::string> shapes = CursorShapes(raw);
+    if (kind.restore) {
+      ASSERT_FALSE(shapes.empty()) << Visible(raw);
+      EXPECT_EQ(Visible(shapes.back()), Visible(*kind.restore));
+    } else {
+      EXPECT_TRUE(shapes.empty()) << Visible(shapes.front());
+    }
+    ASSERT_TRUE(session.SettingsAtExit().has_value());
+    EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
   }
-  ASSERT_TRUE(session.SettingsAtExit().has_value());
-  EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalKinds, TerminalKinds, ::testing::ValuesIn(kKinds),

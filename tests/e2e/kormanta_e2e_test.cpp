@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
 
 #include "tests/e2e/pty_harness.h"
 
@@ -13,8 +12,6 @@ namespace {
 
 const std::string kKormanta = KORMANTA_PATH;
 const std::string kTitle = "KORMANTA, Ver 2.6, by the Radix Suite developers, Sat 1-Aug-98";
-const std::regex kClosingRow(
-    R"( DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d   ELAPSED: \d\d:\d\d:\d\d\.\d\d)");
 
 class KormantaTest : public ::testing::Test {
  protected:
@@ -82,7 +79,7 @@ TEST_F(KormantaTest, TheTracedConversionRowByRow) {
   EXPECT_EQ(program->RowText(16), "FF IN BASE 16 IS  1111 1111  IN BASE 2");
   ASSERT_TRUE(program->SendKeys("n\r"));
   ExpectCleanExit(ExitStatus::ExitedWith(0));
-  EXPECT_TRUE(std::regex_match(program->RowText(18), kClosingRow)) << program->RowText(18);
+  EXPECT_TRUE(IsClosingRow(program->RowText(18))) << program->RowText(18);
   EXPECT_EQ(program->CursorPosition(), (Position{1, 19})) << "the shell starts on a fresh row";
 }
 
@@ -148,7 +145,7 @@ TEST_F(KormantaTest, An80By24TerminalShowsEverything) {
   ASSERT_TRUE(program->SendKeys("n\r"));
   ExpectCleanExit(ExitStatus::ExitedWith(0));
   EXPECT_EQ(program->RowText(1), kTitle);
-  EXPECT_TRUE(std::regex_match(program->RowText(12), kClosingRow)) << program->RowText(12);
+  EXPECT_TRUE(IsClosingRow(program->RowText(12))) << program->RowText(12);
 }
 
 TEST_F(KormantaTest, ATerminationRestoresTheTerminal) {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <system_error>
 
@@ -997,6 +998,12 @@ std::string DoubleRule(int length) {
   std::string rule;
   for (int i = 0; i < length; ++i) rule += "\u2550";
   return rule;
+}
+
+bool IsClosingRow(const std::string& row) {
+  static const std::regex kClosingRow(
+      R"( DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d   ELAPSED: \d\d:\d\d:\d\d\.\d\d)");
+  return std::regex_match(row, kClosingRow);
 }
 
 }  // namespace e2e

@@ -43,6 +43,9 @@ std::string Visible(std::string_view bytes);
 // A rule of double horizontal lines (code page 437's 205), as UTF-8.
 std::string DoubleRule(int length = 79);
 
+// True when a row reads as KORMANTA's closing report: " DATE: ... ELAPSED: ...".
+bool IsClosingRow(const std::string& row);
+
 // Colour numbers are those of the PC palette (0 black ... 7 light grey ...
 // 15 white), mapped back from the ANSI palette by swapping bits 0 and 2.
 inline constexpr int kDefaultColour = -1;   // the terminal's own default

@@ -134,13 +134,25 @@ TEST(CursorStyleAnswers, AreNotLeftForTheShell) {
   EXPECT_EQ(session.RawOutput().find("$r"), std::string::npos) << Visible(session.RawOutput());
 }
 
-// A terminal that cannot place the cursor gets the screen as plain lines,
-// with the keys read from it raw, and not one escape byte.
-TEST(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {
+PtyOptions DumbOptions() {
   PtyOptions options;
   options.terminalType = "dumb";
-  PtySession session(kKormanta, {}, options);
-  ASSERT_TRUE(session.WaitForText(DoubleRule(10))) << session.ScreenDump();
+  return options;
+}
+
+// KORMANTA on a terminal that cannot place the cursor, its banner shown.
+class DumbTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.WaitForText(DoubleRule(10))) << session.ScreenDump();
+  }
+
+  PtySession session{kKormanta, {}, DumbOptions()};
+};
+
+// The screen as plain lines, with the keys read from the terminal raw, and
+// not one escape byte.
+TEST_F(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {
   ASSERT_TRUE(session.SendKeys("16\r"));
   ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 16")) << session.ScreenDump();
   ASSERT_TRUE(session.SendKeys("\x03"));
@@ -156,11 +168,7 @@ TEST(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {
 
 // The closing report ends its line on a dumb terminal too, so that the
 // shell's prompt starts on a line of its own.
-TEST(DumbTerminal, EndsWithTheClosingReportOnALineOfItsOwn) {
-  PtyOptions options;
-  options.terminalType = "dumb";
-  PtySession session(kKormanta, {}, options);
-  ASSERT_TRUE(session.WaitForText(DoubleRule(10))) << session.ScreenDump();
+TEST_F(DumbTerminal, EndsWithTheClosingReportOnALineOfItsOwn) {
   ASSERT_TRUE(session.SendKeys("16\r\rff\rn\r"));
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
   const std::string& raw = session.RawOutput();
@@ -172,12 +180,10 @@ TEST(DumbTerminal, EndsWithTheClosingReportOnALineOfItsOwn) {
 
 // Stream mode on a dumb terminal, told by its name alone (the one-shot
 // converters read no terminfo entry): the text without colours.
-TEST(DumbTerminal, StreamModeSendsNoColours) {
+TEST(DumbTerminalStreamMode, SendsNoColours) {
   for (const auto& [program, argument] :
        {std::pair{&kTalvesko, "ff"}, std::pair{&kTalvesko, "fg"}, std::pair{&kKormanta, "?"}}) {
-    PtyOptions options;
-    options.terminalType = "dumb";
-    PtySession session(*program, {argument}, options);
+    PtySession session(*program, {argument}, DumbOptions());
     ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0)) << argument;
     EXPECT_NE(session.RawOutput().find("\r\n"), std::string::npos) << argument;
     EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos)

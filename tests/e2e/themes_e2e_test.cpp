@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,6 @@ namespace {
 
 const std::string kKormanta = KORMANTA_PATH;
 const std::string kScreen = "/usr/bin/screen";
-const std::regex kClosingRow(
-    R"( DATE: (Sun|Mon|Tue|Wed|Thu|Fri|Sat) \d{1,2}-[A-Z][a-z]+-\d{4} \d\d:\d\d:\d\d   ELAPSED: \d\d:\d\d:\d\d\.\d\d)");
 
 // Keys, and the program's answer to them: the cursor's row reads text, with
 // the cursor at the column given.
@@ -131,7 +128,7 @@ TEST(ThemesTest, KormantasScreenIsBlackOnALightTheme) {
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
   const Position cursor = session.CursorPosition();
   EXPECT_EQ(cursor, (Position{1, 25})) << session.ScreenDump();
-  EXPECT_TRUE(std::regex_match(session.RowText(24), kClosingRow)) << session.ScreenDump();
+  EXPECT_TRUE(IsClosingRow(session.RowText(24))) << session.ScreenDump();
   EXPECT_TRUE(NoThemeBackground(session, 1, 24));
   for (int column = 1; column <= 80; ++column) {
     EXPECT_EQ(session.BackgroundShown(column, 25), kThemeBackground) << "column " << column;
@@ -151,7 +148,7 @@ TEST(ThemesTest, ASmallTerminalFollowsTheCursor) {
   EXPECT_EQ(session.RowText(19).rfind("234678 IN BASE 10 IS", 0), 0u) << session.ScreenDump();
   ASSERT_TRUE(session.SendKeys("n\r"));
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
-  EXPECT_TRUE(std::regex_match(session.RowText(19), kClosingRow)) << session.ScreenDump();
+  EXPECT_TRUE(IsClosingRow(session.RowText(19))) << session.ScreenDump();
   EXPECT_EQ(session.CursorPosition(), (Position{1, 20}));
   EXPECT_EQ(session.RowText(20), "");
   EXPECT_EQ(session.BackgroundShown(1, 20), kThemeBackground);

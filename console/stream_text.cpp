@@ -1,4 +1,5 @@
-// Stream mode's bytes, with line ends in the terminal's own colours.
+// Stream mode's bytes, with line ends and wraps in the terminal's own
+// colours.
 #include "console/stream_text.h"
 
 #include <algorithm>
@@ -9,10 +10,12 @@ namespace console {
 
 namespace {
 
-bool IsLineEnd(char code) { return code == '\r' || code == '\n'; }
+constexpr char kBell = '\a';
+constexpr char kBackSpace = '\b';
 
-// Neither moves to a new row nor shows a colour.
-bool IsColourless(char code) { return code == '\a' || code == '\b'; }
+// Both move to column 1 of a new row: a line feed too, as the terminal's
+// usual output processing (ONLCR) sends it.
+bool IsLineEnd(char code) { return code == '\r' || code == '\n'; }
 
 }  // namespace
 
@@ -27,28 +30,56 @@ void StreamText::SetPen(std::string& out, const Attribute& attribute) {
   known_ = true;
 }
 
-void StreamText::Append(std::string& out, std::string_view codes, const Attribute& attribute) {
-  while (!codes.empty()) {
-    // A run of codes that go out in one set of colours.
-    const bool lineEnds = IsLineEnd(codes.front());
-    std::size_t length = 0;
-    while (length < codes.size() &&
-           (IsColourless(codes[length]) || IsLineEnd(codes[length]) == lineEnds)) {
-      ++length;
-    }
-    const std::string_view run = codes.substr(0, length);
-    if (lineEnds) {
+void StreamText::AppendGlyph(std::string& out, char code, const Attribute& attribute) {
+  const std::string_view glyph(&code, 1);
+  if (width_ > 0 && column_ > width_) {
+    // The terminal wraps at this character, and fills the row it scrolls in
+    // with the background in force then.
+    if (colours_ && attribute.background != kDefaultColour) {
       SetPen(out, Attribute{});
-    } else if (std::any_of(run.begin(), run.end(), [](char code) { return !IsColourless(code); })) {
-      SetPen(out, attribute);
+      AppendStreamText(out, glyph);
+      out += kBackSpace;
     }
-    AppendStreamText(out, run);
-    codes.remove_prefix(length);
+    column_ = 1;
+  }
+  SetPen(out, attribute);
+  AppendStreamText(out, glyph);
+  ++column_;
+}
+
+void StreamText::Append(std::string& out, std::string_view codes, const Attribute& attribute) {
+  for (const char code : codes) {
+    if (IsLineEnd(code)) {
+      SetPen(out, Attribute{});
+      out += code;
+      column_ = 1;
+    } else if (code == kBell) {
+      out += code;
+    } else if (code == kBackSpace) {
+      // Back from a wrap that is waiting, the cursor stands on the last
+      // column and goes one left of it, as in xterm.
+      out += code;
+      if (width_ > 0 && column_ > width_) column_ = width_;
+      column_ = std::max(1, column_ - 1);
+    } else {
+      AppendGlyph(out, code, attribute);
+    }
   }
 }
 
 void StreamText::Finish(std::string& out) {
   if (colours_ && known_ && pen_ != Attribute{}) SetPen(out, Attribute{});
+}
+
+void StreamText::SetWidth(int width) {
+  if (width == width_) return;  // only the rows changed: a waiting wrap still waits
+  width_ = width;
+  if (width_ > 0) column_ = std::min(column_, width_);
+}
+
+void StreamText::Forget() {
+  known_ = false;
+  column_ = 1;
 }
 
 }  // namespace console

@@ -1,9 +1,10 @@
 // Terminal capabilities from the terminfo database (ncurses' libtinfo).
 #include "console/terminfo.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "console/terminal_names.h"
 
 // Last: term.h defines a macro for every capability name (lines, columns,
 // bell, ...).
@@ -13,14 +14,6 @@
 namespace console {
 
 namespace {
-
-// Families of terminals that speak ECMA-48 and whose entries a machine often
-// lacks (they come with extra packages): the part of TERM before its first
-// '-'.
-constexpr std::string_view kTrustedFamilies[] = {
-    "alacritty", "contour", "foot",   "gnome", "iterm2", "kitty", "konsole", "linux", "mintty",
-    "putty",     "rxvt",    "screen", "st",    "tmux",   "vte",   "wezterm", "xterm",
-};
 
 // tigetstr's answer for a capability that is missing or not a string.
 bool Present(const char* capability) {
@@ -36,10 +29,7 @@ TerminalDescription Describe(std::string_view name, const std::optional<Terminfo
     description.capabilities.backgroundColourErase = entry->backgroundColourErase;
     description.capabilities.cursorShapes = entry->cursorShapes;
   } else {
-    const std::string_view family = name.substr(0, name.find('-'));
-    description.screenMode =
-        !family.empty() && std::find(std::begin(kTrustedFamilies), std::end(kTrustedFamilies),
-                                     family) != std::end(kTrustedFamilies);
+    description.screenMode = NamesEcma48Family(name);
   }
   if (!description.screenMode) description.capabilities = TerminalCapabilities{false, false};
   return description;
@@ -63,10 +53,6 @@ std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd) {
 TerminalDescription DescribeTerminal(int fd) {
   const char* name = std::getenv("TERM");
   return Describe(name == nullptr ? "" : name, ReadTerminfoEntry(name, fd));
-}
-
-bool NamesPlainTerminal(const char* name) {
-  return name == nullptr || *name == '\0' || std::strcmp(name, "dumb") == 0;
 }
 
 }  // namespace console

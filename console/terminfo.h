@@ -28,7 +28,7 @@ struct TerminalDescription {
 
 // The decision for the terminal named name (TERM), from its entry or the lack
 // of one. A terminal with no entry on this machine is trusted when its name
-// is of a family that speaks ECMA-48 (xterm, VTE, tmux, ...): it is drawn
+// is of a family that speaks ECMA-48 (NamesEcma48Family): it is drawn
 // without relying on fills and without cursor shapes. An unnamed or unknown
 // terminal, or one whose entry places the cursor in some other way (or not at
 // all: dumb), gets the plain-text form.
@@ -40,10 +40,5 @@ std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd);
 
 // What $TERM's entry says, as Describe decides it.
 TerminalDescription DescribeTerminal(int fd);
-
-// True when TERM asks for plain text (unset, empty or dumb). Stream mode
-// looks only at the name, so that the one-shot converters start without
-// reading the terminfo database; it then sends no colours.
-bool NamesPlainTerminal(const char* name);
 
 }  // namespace console

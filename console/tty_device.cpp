@@ -42,6 +42,7 @@
 #include "console/signals.h"
 #include "console/stream_text.h"
 #include "console/terminal.h"
+#include "console/terminal_names.h"
 #include "console/terminal_reply.h"
 #include "console/terminfo.h"
 #include "console/transcript.h"
@@ -90,11 +91,12 @@ std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
 class TerminalDevice final : public Device {
  public:
   TerminalDevice(int fd, const termios& settings)
-      : fd_(fd), saved_(settings), stream_(!NamesPlainTerminal(std::getenv("TERM"))) {
+      : fd_(fd), saved_(settings), stream_(NamesColourTerminal(std::getenv("TERM"))) {
     signals::fatalRestore.fd = fd_;
     signals::fatalRestore.settings = saved_;
     signals::InstallHandlers();
     size_ = QuerySize();
+    stream_.SetWidth(size_.columns);
   }
   ~TerminalDevice() override {
     Restore(WayOut::kProgramEnd);
@@ -344,6 +346,7 @@ class TerminalDevice final : public Device {
     if (signals::Take(signals::gotContinue)) Continue();
     if (signals::Take(signals::gotResize)) {
       size_ = QuerySize();
+      stream_.SetWidth(size_.columns);
       if (model_ != nullptr && !plain_) renderer_.Invalidate();
     }
   }
@@ -370,6 +373,7 @@ class TerminalDevice final : public Device {
   void Continue() {
     HandleEndSignal();
     size_ = QuerySize();
+    stream_.SetWidth(size_.columns);
     away_ = !InForeground();
     if (away_) return;
     raw_ = false;  // whoever had the terminal meanwhile may have set it otherwise

@@ -1,9 +1,10 @@
 // What the programs send to different kinds of terminal: the question for
 // the user's cursor style only where the entry says the terminal takes
 // cursor shapes, the style it answers given back (on the way out of a crash
-// and of a break), plain lines on a dumb terminal, and one-shot runs at the
-// bottom of the screen that leave the row they scroll in in the terminal's
-// own colours.
+// and of a break), plain lines on a dumb terminal, no colours in stream
+// mode where the name does not promise them, and one-shot runs at the bottom
+// of the screen that leave the rows they scroll in (by line ends and by
+// wraps) in the terminal's own colours.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -178,16 +179,21 @@ TEST_F(DumbTerminal, EndsWithTheClosingReportOnALineOfItsOwn) {
   EXPECT_EQ(raw.find("\r\n", report + 2), raw.size() - 2) << Visible(raw);
 }
 
-// Stream mode on a dumb terminal, told by its name alone (the one-shot
-// converters read no terminfo entry): the text without colours.
-TEST(DumbTerminalStreamMode, SendsNoColours) {
-  for (const auto& [program, argument] :
-       {std::pair{&kTalvesko, "ff"}, std::pair{&kTalvesko, "fg"}, std::pair{&kKormanta, "?"}}) {
-    PtySession session(*program, {argument}, DumbOptions());
-    ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0)) << argument;
-    EXPECT_NE(session.RawOutput().find("\r\n"), std::string::npos) << argument;
-    EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos)
-        << argument << ": " << Visible(session.RawOutput());
+// Stream mode on terminals that cannot take colours (a dumb terminal, a
+// VT52, an ADM-3A, an HP, a name no one knows), told by the name alone (the
+// one-shot converters read no terminfo entry): the text without colours.
+TEST(ColourlessTerminalStreamMode, SendsNoColours) {
+  for (const char* terminal : {"dumb", "vt52", "adm3a", "hp", "nosuchterminal"}) {
+    PtyOptions options;
+    options.terminalType = terminal;
+    for (const auto& [program, argument] :
+         {std::pair{&kTalvesko, "ff"}, std::pair{&kTalvesko, "fg"}, std::pair{&kKormanta, "?"}}) {
+      PtySession session(*program, {argument}, options);
+      ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0)) << terminal << " " << argument;
+      EXPECT_NE(session.RawOutput().find("\r\n"), std::string::npos) << terminal << " " << argument;
+      EXPECT_EQ(session.RawOutput().find('\x1b'), std::string::npos)
+          << terminal << " " << argument << ": " << Visible(session.RawOutput());
+    }
   }
 }
 
@@ -230,6 +236,53 @@ TEST_P(AtTheBottom, TheScrolledInRowsKeepTheTerminalsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalKinds, AtTheBottom, ::testing::ValuesIn(kBottoms),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Lines longer than the terminal is wide, at the bottom of a terminal with a
+// light theme that erases with the current background: the wraps scroll in
+// rows in the theme's colours, the program's text alone in its own.
+struct WrapCase {
+  const char* name;
+  const std::string* program;
+  std::string argument;
+  int columns;
+};
+
+void PrintTo(const WrapCase& wrap, std::ostream* out) { *out << wrap.name; }
+
+const std::vector<WrapCase> kWraps = {
+    {"TalveskoLongValue", &kTalvesko, std::string(77, '0') + "ff", 80},
+    {"TalveskoNarrow", &kTalvesko, "ff", 30},
+    {"TalveskoErrorNarrow", &kTalvesko, "fg", 20},
+};
+
+class WrappedAtTheBottom : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrappedAtTheBottom, ScrollsInNoColouredRow) {
+  const WrapCase& wrap = GetParam();
+  PtyOptions options;
+  options.columns = wrap.columns;
+  options.themeColours = true;
+  PtySession session(kShell,
+                     {"-c", "i=0; while [ $i -lt 30 ]; do echo; i=$((i+1)); done; \"$0\" \"$1\"",
+                      *wrap.program, wrap.argument},
+                     options);
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  ASSERT_EQ(session.CursorPosition(), (Position{1, session.Rows()})) << session.ScreenDump();
+  for (int row = 1; row <= session.Rows(); ++row) {
+    // A row the text wraps from may end in a blank of the program's own
+    // (the one before "IN BASE" stands at the margin).
+    const int text = static_cast<int>(session.RowText(row).size());
+    if (text >= session.Columns() - 1) continue;
+    for (int column = text + 1; column <= session.Columns(); ++column) {
+      ASSERT_EQ(session.BackgroundShown(column, row), kThemeBackground)
+          << "column " << column << " row " << row << "\n"
+          << session.ScreenDump();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalKinds, WrappedAtTheBottom, ::testing::ValuesIn(kWraps),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

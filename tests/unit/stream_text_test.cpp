@@ -1,6 +1,6 @@
-// Tests of stream mode's bytes: every line end in the terminal's own
-// colours, the program's colours set again for the text after it, and the
-// way out.
+// Tests of stream mode's bytes: every line end and every wrap at the right
+// margin in the terminal's own colours, the program's colours set again for
+// the text after it, and the way out.
 #include "console/stream_text.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ TEST(StreamText, BackSpacesAndBells) {
   std::string out;
   stream.Append(out, "\b \b", kWhiteOnBlack);
   stream.Append(out, "\a\r\n", kWhiteOnBlack);
-  EXPECT_EQ(out, "\x1b[0;97;40m\b \b\a\x1b[0m\r\n");
+  EXPECT_EQ(out, "\b\x1b[0;97;40m \b\a\x1b[0m\r\n");
 }
 
 TEST(StreamText, AfterAnotherProgramHadTheTerminalColoursAreSetInFull) {
@@ -80,6 +80,87 @@ TEST(StreamText, WithoutColoursNoEscapeAtAll) {
   stream.Append(out, " 255 \r\n\a", kBlackOnGrey);
   stream.Finish(out);
   EXPECT_EQ(out, "TITLE\r\nFF  255 \r\n\a");
+}
+
+// Wraps at the right margin. The character that wraps goes out first in the
+// terminal's own colours (the terminal wraps and scrolls in them), then,
+// after a BackSpace, in the program's.
+struct WrapCase {
+  const char* name;
+  int width;
+  std::string before;    // written first, in the terminal's own colours
+  std::string text;      // then in white on black, or in attribute
+  std::string expected;  // what the text adds
+  Attribute attribute = kWhiteOnBlack;
+};
+
+void PrintTo(const WrapCase& wrap, std::ostream* out) { *out << wrap.name; }
+
+const WrapCase kWraps[] = {
+    {"FillsTheRowExactly", 5, "", "ABCDE", "\x1b[0;97;40mABCDE"},
+    {"WrapsInOwnColours", 5, "", "ABCDEF", "\x1b[0;97;40mABCDE\x1b[0mF\b\x1b[97;40mF"},
+    {"WrapsEveryWidth", 3, "", "ABCDEFG",
+     "\x1b[0;97;40mABC\x1b[0mD\b\x1b[97;40mDEF\x1b[0mG\b\x1b[97;40mG"},
+    {"CountsFromTheColumnReached", 5, "AB", "CDEF", "\x1b[97;40mCDE\x1b[0mF\b\x1b[97;40mF"},
+    {"LineEndGoesToColumnOne", 5, "ABC\r\n", "DEFGH", "\x1b[97;40mDEFGH"},
+    {"LineFeedGoesToColumnOne", 5, "ABC\n", "DEFGH", "\x1b[97;40mDEFGH"},
+    {"ReturnGoesToColumnOne", 5, "ABCD\r", "EFGHI", "\x1b[97;40mEFGHI"},
+    {"ReturnCancelsAWaitingWrap", 5, "ABCDE\r", "F", "\x1b[97;40mF"},
+    {"BackSpaceCancelsTheWrap", 5, "", "ABCDE\bFG", "\x1b[0;97;40mABCDE\bFG"},
+    {"BackSpacesGoLeft", 5, "ABCD\b\b", "EFGH", "\x1b[97;40mEFG\x1b[0mH\b\x1b[97;40mH"},
+    {"BackSpaceStopsAtColumnOne", 5, "\b\b", "ABCDEF", "\x1b[0;97;40mABCDE\x1b[0mF\b\x1b[97;40mF"},
+    {"BellsTakeNoColumn", 5, "AB\a\a", "CDEF", "\x1b[97;40mCDE\x1b[0mF\b\x1b[97;40mF"},
+    {"LineEndAtTheMarginNoWrap", 5, "", "ABCDE\r\nF", "\x1b[0;97;40mABCDE\x1b[0m\r\n\x1b[97;40mF"},
+    {"OwnBackgroundWrapsAsItIs", 5, "", "ABCDEF", "\x1b[0;97mABCDEF",
+     Attribute{15, kDefaultColour, false}},
+    {"WidthNotKnown", 0, "", "ABCDEF", "\x1b[0;97;40mABCDEF"},
+};
+
+class StreamWrap : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(StreamWrap, EndsTheColoursBeforeTheCharacterThatWraps) {
+  const WrapCase& wrap = GetParam();
+  StreamText stream(true, wrap.width);
+  std::string before;
+  stream.Append(before, wrap.before, Attribute{});
+  std::string out;
+  stream.Append(out, wrap.text, wrap.attribute);
+  EXPECT_EQ(out, wrap.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamWrap, ::testing::ValuesIn(kWraps),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A resize keeps the cursor where it stood, within the new width; a resize
+// of the rows alone leaves a waiting wrap waiting. Another program's turn at
+// the terminal ends on a fresh line.
+TEST(StreamText, ResizesAndOtherProgramsMoveTheColumn) {
+  StreamText stream(true, 10);
+  std::string out;
+  stream.Append(out, "ABCDEFGH", kWhiteOnBlack);
+  stream.SetWidth(5);
+  out.clear();
+  stream.Append(out, "XY", kWhiteOnBlack);
+  EXPECT_EQ(out, "X\x1b[0mY\b\x1b[97;40mY");
+
+  stream.Append(out, "CDEF", kWhiteOnBlack);
+  stream.SetWidth(5);
+  out.clear();
+  stream.Append(out, "Z", kWhiteOnBlack);
+  EXPECT_EQ(out, "\x1b[0mZ\b\x1b[97;40mZ");
+
+  stream.Forget();
+  out.clear();
+  stream.Append(out, "AB", kWhiteOnBlack);
+  EXPECT_EQ(out, "\x1b[0;97;40mAB");
+}
+
+// No colours: nothing to end at a wrap, and no BackSpace.
+TEST(StreamText, WithoutColoursAWrapIsPlainText) {
+  StreamText stream(false, 3);
+  std::string out;
+  stream.Append(out, "ABCDEFG", kWhiteOnBlack);
+  EXPECT_EQ(out, "ABCDEFG");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Tests of what is read from a terminal's terminfo entry: the real entries
-// of the terminals that matter (Debian's ncurses-base), and the decision for
-// a terminal without an entry.
+// of the terminals that matter (Debian's ncurses-base), the decision for a
+// terminal without an entry, and what a terminal's name tells by itself.
 #include "console/terminfo.h"
+
+#include "console/terminal_names.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ const std::vector<KindCase> kKinds = {
     {"vt52", false, false, false},  // cursor addressing, but not ECMA-48's
     // No entry on this machine.
     {"xterm-nosuchvariant", true, false, false},
+    {"screen.nosuchvariant", true, false, false},
     {"nosuchterminal", false, false, false},
     {"", false, false, false},
 };
@@ -55,12 +58,19 @@ INSTANTIATE_TEST_SUITE_P(Terminfo, TerminalKinds, ::testing::ValuesIn(kKinds),
                            return name.empty() ? std::string("Unnamed") : name;
                          });
 
-TEST(Terminfo, OnlyDumbOrNoNameAsksForPlainStreamText) {
-  EXPECT_TRUE(NamesPlainTerminal(nullptr));
-  EXPECT_TRUE(NamesPlainTerminal(""));
-  EXPECT_TRUE(NamesPlainTerminal("dumb"));
-  EXPECT_FALSE(NamesPlainTerminal("xterm"));
-  EXPECT_FALSE(NamesPlainTerminal("linux"));
+// Stream mode colours its text by the name alone: only for the families
+// that speak ECMA-48, and not for their monochrome variants.
+TEST(TerminalNames, ColoursOnlyForTheFamiliesThatSpeakEcma48) {
+  for (const char* name : {"xterm", "xterm-256color", "xterm-kitty", "screen",
+                           "screen.xterm-256color", "tmux-256color", "rxvt-unicode-256color",
+                           "linux", "vte-256color", "st-256color", "kitty", "Eterm"}) {
+    EXPECT_TRUE(NamesColourTerminal(name)) << name;
+  }
+  for (const char* name : {"vt52", "vt100", "adm3a", "hp", "dumb", "", "nosuchterminal", "xtermish",
+                           "-xterm", "xterm-mono", "linux-m"}) {
+    EXPECT_FALSE(NamesColourTerminal(name)) << name;
+  }
+  EXPECT_FALSE(NamesColourTerminal(nullptr));
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ class TerminalDevice final : public Device {
       askCursorStyle_ = cursorShapes_;
       renderer_.SetCapabilities(description.capabilities);
       renderer_.SetCursorRestore(cursorRestore_);
+      renderer_.SetKeypadSequences(description.keypadTransmit, description.keypadLocal);
+      decoder_.SetTerminalKeys(description.editingKeys);
       renderer_.Invalidate();
     }
   }

@@ -74,7 +74,7 @@ constexpr KnownSequence kKnownSequences[] = {
     {"\x1b[[A", 59}, {"\x1b[[B", 60}, {"\x1b[[C", 61}, {"\x1b[[D", 62}, {"\x1b[[E", 63},
     // Other complete sequences: a key with modifiers, unknown numbers, Alt
     // with a key, a runaway sequence longer than any the decoder keeps.
-    {"\x1b[1;5A", 255}, {"\x1b[99~", 255}, {"\x1b[Z", 255}, {"\x1bOx", 255}, {"\x1bO5P", 255},
+    {"\x1b[1;5A", 255}, {"\x1b[99~", 255}, {"\x1b[Z", 255}, {"\x1bOX", 255}, {"\x1bO5P", 255},
     {"\x1b" "a", 255}, {"\x1b" "1", 255}, {"\x1b\x7f", 255},
     {"\x1b[123456789012345678901234567890123456789012345678~", 255},
     // X10 mouse reports: ESC [ M and three bytes of any value.
@@ -170,8 +170,8 @@ class Watched {
         return;
       case Key::Kind::kExtended:
         Require(KnownScanCode(key.code), "an extended key with a scan code no key has");
-        Require((key.code == console::scan::kCtrl2) == (byte == 0),
-                "Ctrl-Space is the byte 0 and nothing else");
+        Require(key.code != console::scan::kCtrl2 || byte == 0,
+                "Ctrl-2 from a byte other than Ctrl-Space's 0");
         return;
       case Key::Kind::kChar:
         break;

@@ -72,8 +72,6 @@ int Console::NextKey() {
     case Key::Kind::kExtended:
       pendingScan_ = key.code;
       return 0;
-    case Key::Kind::kNull:
-      return 0;
     case Key::Kind::kBreak:
       break;
   }

@@ -10,9 +10,13 @@
 namespace console {
 namespace {
 
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kNul = 0;
+constexpr unsigned char kCtrlC = 3;
+constexpr unsigned char kBackSpace = 8;
 constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kEsc = 27;
+constexpr unsigned char kDelete = 127;
 
 // ESC [ M and the three bytes of an X10 mouse report: button, column, row.
 constexpr std::size_t kX10MouseLength = 6;
@@ -61,6 +65,15 @@ std::uint8_t ScanCodeOf(std::string_view text) {
   return found == std::end(kSequences) ? scan::kUnknown : found->scanCode;
 }
 
+// The keypad in application keypad mode: ESC O M is its Enter, ESC O j to
+// ESC O y its "* + , - . / 0 ... 9" (the final byte less 0x40).
+std::optional<std::uint8_t> KeypadCode(std::string_view text) {
+  if (text.size() != 2 || text[0] != 'O') return std::nullopt;
+  if (text[1] == 'M') return kCarriageReturn;
+  if (text[1] >= 'j' && text[1] <= 'y') return static_cast<std::uint8_t>(text[1] - 0x40);
+  return std::nullopt;
+}
+
 // Byte classes of a control sequence. Anything outside them (a control
 // byte, DEL, a byte of 128 or more) cannot belong to the sequence.
 constexpr bool IsParameterOrIntermediate(unsigned char byte) {
@@ -79,39 +92,39 @@ constexpr Key Char(std::uint8_t code) { return Key{Key::Kind::kChar, code}; }
 void KeyDecoder::Feed(std::string_view bytes, Clock::time_point now) {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
+    // Deadlines count from the last byte of what is held.
+    lastByteAt_ = now;
     // A byte that ends an unfinished unit without belonging to it is decoded
     // again from the ground state, which always takes it.
-    if (!Step(byte, now)) Step(byte, now);
+    if (!Step(byte)) Step(byte);
   }
 }
 
 // Takes one byte in the current state; false when the byte aborted what was
 // held and must be decoded anew.
-bool KeyDecoder::Step(unsigned char byte, Clock::time_point now) {
+bool KeyDecoder::Step(unsigned char byte) {
   switch (state_) {
     case State::kGround:
-      return StartUnit(byte, now);
+      return StartUnit(byte);
 
     case State::kEscape:
       if (byte == kEsc) {
-        // The first ESC was the Esc key; the second one starts anew.
-        Emit(Char(kEsc));
-        pendingSince_ = now;
+        // Esc twice, or Alt with a sequence: the byte after it decides.
+        state_ = State::kEscapeEscape;
         return true;
       }
+      return StepEscape(byte);
+
+    case State::kEscapeEscape:
       if (byte == '[' || byte == 'O') {
-        Hold(byte);
-        state_ = byte == '[' ? State::kCsi : State::kSs3;
-        return true;
+        // rxvt's Alt with a cursor key (ESC ESC [ D): one key, refused.
+        withAlt_ = true;
+        return StepEscape(byte);
       }
-      if (byte >= 0x80) {
-        state_ = State::kAltUtf8;
-        return StepUtf8(byte);
-      }
-      // Alt with a key: refused as a whole. A control byte is not part of it.
-      EmitUnknown();
-      Reset();
-      return byte >= 0x20;
+      // The first ESC was the Esc key; the second one goes on.
+      Emit(Char(kEsc));
+      state_ = State::kEscape;
+      return Step(byte);
 
     case State::kCsi:
       if (pending_.size() == 2 && byte == '[') {
@@ -176,18 +189,33 @@ bool KeyDecoder::Step(unsigned char byte, Clock::time_point now) {
   return false;
 }
 
-bool KeyDecoder::StartUnit(unsigned char byte, Clock::time_point now) {
+// The byte after a lone ESC.
+bool KeyDecoder::StepEscape(unsigned char byte) {
+  if (byte == '[' || byte == 'O') {
+    Hold(byte);
+    state_ = byte == '[' ? State::kCsi : State::kSs3;
+    return true;
+  }
+  if (byte >= 0x80) {
+    state_ = State::kAltUtf8;
+    return StepUtf8(byte);
+  }
+  // Alt with a key: refused as a whole. A control byte is not part of it.
+  EmitUnknown();
+  Reset();
+  return byte >= 0x20;
+}
+
+bool KeyDecoder::StartUnit(unsigned char byte) {
   const bool afterCarriageReturn = lastWasCarriageReturn_;
   lastWasCarriageReturn_ = byte == kCarriageReturn;
   if (byte == kEsc) {
     pending_.assign(1, static_cast<char>(kEsc));
     state_ = State::kEscape;
-    pendingSince_ = now;
     return true;
   }
   if (byte >= 0x80) {
     state_ = State::kUtf8;
-    pendingSince_ = now;
     return StepUtf8(byte);
   }
   if (byte == kLineFeed) {
@@ -202,15 +230,15 @@ bool KeyDecoder::StartUnit(unsigned char byte, Clock::time_point now) {
 
 void KeyDecoder::DecodeSingleByte(unsigned char byte) {
   switch (byte) {
-    case 0:
-      Emit(Key{Key::Kind::kNull, 0});
+    case kNul:  // Ctrl-Space: the PC's Ctrl-2
+      Emit(Key{Key::Kind::kExtended, scan::kCtrl2});
       break;
-    case 3:
+    case kCtrlC:
       Emit(Key{Key::Kind::kBreak, 0});
       break;
-    case 8:
-    case 127:
-      Emit(Char(8));
+    case kBackSpace:
+    case kDelete:
+      Emit(Char(kBackSpace));
       break;
     default:
       Emit(Char(byte));
@@ -259,9 +287,24 @@ void KeyDecoder::Hold(unsigned char byte) {
 }
 
 void KeyDecoder::FinishSequence() {
-  const std::string_view text = std::string_view(pending_).substr(1);
-  Emit(Key{Key::Kind::kExtended, overlong_ ? scan::kUnknown : ScanCodeOf(text)});
+  Emit(SequenceKey());
   Reset();
+}
+
+// The key of the complete sequence held: the built-in table first, then the
+// keypad, then the keys of the terminal's entry.
+Key KeyDecoder::SequenceKey() const {
+  const Key unknown{Key::Kind::kExtended, scan::kUnknown};
+  if (overlong_ || withAlt_) return unknown;
+  const std::string_view text = std::string_view(pending_).substr(1);
+  if (const std::uint8_t scanCode = ScanCodeOf(text); scanCode != scan::kUnknown) {
+    return Key{Key::Kind::kExtended, scanCode};
+  }
+  if (const std::optional<std::uint8_t> code = KeypadCode(text)) return Char(*code);
+  const auto named =
+      std::find_if(terminalKeys_.begin(), terminalKeys_.end(),
+                   [this](const TerminalKey& key) { return key.sequence == pending_; });
+  return named == terminalKeys_.end() ? unknown : named->key;
 }
 
 void KeyDecoder::Emit(Key key) { keys_.push_back(key); }
@@ -272,12 +315,16 @@ void KeyDecoder::Reset() {
   state_ = State::kGround;
   pending_.clear();
   overlong_ = false;
+  withAlt_ = false;
 }
 
 void KeyDecoder::Expire(Clock::time_point now) {
   const std::optional<Clock::time_point> deadline = Deadline();
   if (!deadline || now < *deadline) return;
   if (state_ == State::kEscape) {
+    Emit(Char(kEsc));
+  } else if (state_ == State::kEscapeEscape) {
+    Emit(Char(kEsc));
     Emit(Char(kEsc));
   } else {
     EmitUnknown();
@@ -286,8 +333,21 @@ void KeyDecoder::Expire(Clock::time_point now) {
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
-  if (state_ == State::kGround) return std::nullopt;
-  return pendingSince_ + kEscTimeout;
+  switch (state_) {
+    case State::kGround:
+      return std::nullopt;
+    case State::kEscape:
+    case State::kEscapeEscape:
+      return lastByteAt_ + kEscTimeout;
+    case State::kCsi:
+    case State::kLinuxFunction:
+    case State::kX10Mouse:
+    case State::kSs3:
+    case State::kUtf8:
+    case State::kAltUtf8:
+      break;
+  }
+  return lastByteAt_ + kSequenceTimeout;
 }
 
 Key KeyDecoder::PopKey() {

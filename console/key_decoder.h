@@ -14,12 +14,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace console {
 
 // Scan codes of the extended keys.
 namespace scan {
-inline constexpr std::uint8_t kF1 = 59;  // F1 to F10 are 59 to 68
+inline constexpr std::uint8_t kCtrl2 = 3;  // Ctrl-Space (NUL): no program uses it
+inline constexpr std::uint8_t kF1 = 59;    // F1 to F10 are 59 to 68
 inline constexpr std::uint8_t kHome = 71;
 inline constexpr std::uint8_t kUp = 72;
 inline constexpr std::uint8_t kPageUp = 73;
@@ -42,7 +45,6 @@ struct Key {
   enum class Kind : std::uint8_t {
     kChar,      // code is a character code (0 is never used here)
     kExtended,  // code is a scan code; NextKey gives 0 and then the code
-    kNull,      // Ctrl-Space: NextKey gives 0 with no scan code after it
     kBreak,     // Ctrl-C, the break request
   };
   Kind kind = Kind::kChar;
@@ -51,13 +53,24 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// A sequence that the terminal's own entry names for a key (terminfo's
+// kich1, kdch1, ...), with its leading ESC.
+struct TerminalKey {
+  std::string sequence;
+  Key key;
+};
+
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // How long an Esc waits for the rest of a sequence before it counts as the
-  // Esc key alone.
+  // How long an Esc waits for the byte after it before it counts as the Esc
+  // key alone (two Escs with nothing after them are the Esc key twice).
   static constexpr std::chrono::milliseconds kEscTimeout{50};
+  // How long a sequence that has begun (ESC [, ESC O) or a UTF-8 character
+  // waits for its next byte, counted from its last one: a slow link splits
+  // them, and the tail must not be typed as text.
+  static constexpr std::chrono::milliseconds kSequenceTimeout{1000};
 
   struct Options {
     // 10 is always Enter: a terminal in raw mode sends 13 for Enter and 10
@@ -71,13 +84,19 @@ class KeyDecoder {
   KeyDecoder() = default;
   explicit KeyDecoder(Options options) : options_(options) {}
 
+  // The keys that the terminal's entry names, decoded besides the built-in
+  // table; where the two give one sequence different meanings, the table
+  // holds. Only escape sequences can be named: every single byte already
+  // has its meaning.
+  void SetTerminalKeys(std::vector<TerminalKey> keys) { terminalKeys_ = std::move(keys); }
+
   // Bytes as they arrived from the terminal, at the time given.
   void Feed(std::string_view bytes, Clock::time_point now);
 
   // Resolves bytes held back for a sequence whose time is up: a lone Esc
-  // becomes the Esc key, an unfinished sequence is consumed as an unknown
-  // extended key, and so is an unfinished UTF-8 character (it is refused).
-  // Only Expire decides by time: bytes fed late still finish what they begin.
+  // becomes the Esc key (two of them the Esc key twice), an unfinished sequence is consumed as an
+  // unknown extended key, and so is an unfinished UTF-8 character (it is refused). Only Expire
+  // decides by time: bytes fed late still finish what they begin.
   void Expire(Clock::time_point now);
 
   // When the bytes held back must be resolved by Expire; empty when none are.
@@ -94,6 +113,7 @@ class KeyDecoder {
   enum class State : std::uint8_t {
     kGround,         // nothing held
     kEscape,         // ESC
+    kEscapeEscape,   // ESC ESC: Esc twice, or Alt with a sequence (rxvt)
     kCsi,            // ESC [ and parameter or intermediate bytes
     kLinuxFunction,  // ESC [ [, the linux console's F1 to F5
     kX10Mouse,       // ESC [ M and fewer than the three bytes of the report
@@ -107,12 +127,14 @@ class KeyDecoder {
   // key, so that a runaway sequence cannot grow without bound.
   static constexpr std::size_t kMaxHeld = 32;
 
-  bool Step(unsigned char byte, Clock::time_point now);
-  bool StartUnit(unsigned char byte, Clock::time_point now);
+  bool Step(unsigned char byte);
+  bool StepEscape(unsigned char byte);
+  bool StartUnit(unsigned char byte);
   void DecodeSingleByte(unsigned char byte);
   bool StepUtf8(unsigned char byte);
   void Hold(unsigned char byte);
   void FinishSequence();
+  Key SequenceKey() const;
   void Emit(Key key);
   void EmitUnknown();
   void Reset();
@@ -122,7 +144,9 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string pending_;  // bytes of an unfinished sequence or character
   bool overlong_ = false;
-  Clock::time_point pendingSince_{};
+  bool withAlt_ = false;            // the sequence held came after an extra ESC
+  Clock::time_point lastByteAt_{};  // when the last byte held arrived
+  std::vector<TerminalKey> terminalKeys_;
   bool lastWasCarriageReturn_ = false;
 };
 

@@ -390,6 +390,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
 std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
                                    TerminalSize size) {
   std::string out;
+  if (!valid_) out += keypadEnter_;
   const int columns = std::max(size.columns, 1);
   const int rows = std::clamp(size.rows, 1, kScreenRows);
   const bool sameSize = columns_ == columns && rows_ == rows;
@@ -431,7 +432,7 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
 }
 
 std::string ScreenRenderer::Finish(const ScreenModel& model, TerminalSize size) {
-  std::string out;
+  std::string out = keypadLeave_;
   if (regionTop_ != 0) out += "\x1b[r";
   // The fresh row: the one below the lowest row with something on it, or
   // the cursor's row if that is lower (it is then still empty). Blanks on

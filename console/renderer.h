@@ -15,7 +15,9 @@
 //   ESC [ ? 25 h                 DECTCEM: visible cursor
 //   LF at the bottom of the scroll region, to scroll the window or, on a
 //   terminal smaller than the model, the whole screen
-// and, at Finish, the sequence that gives the user's cursor shape back.
+// and, at Finish, the sequence that gives the user's cursor shape back. The
+// terminal's own keypad transmit sequences (terminfo's smkx and rmkx) start
+// every full redraw after Invalidate and end Finish.
 //
 // Blanks that the terminal makes itself (by scrolling, inserting or deleting
 // characters, erasing) are relied on only as far as its capabilities allow:
@@ -74,6 +76,13 @@ class ScreenRenderer {
   // a shape was shown.
   void SetCursorRestore(std::string sequence) { cursorRestore_ = std::move(sequence); }
 
+  // The terminal's sequences that turn keypad transmit mode on (sent first
+  // in the full redraw after Invalidate or Finish) and off (sent at Finish).
+  void SetKeypadSequences(std::string enter, std::string leave) {
+    keypadEnter_ = std::move(enter);
+    keypadLeave_ = std::move(leave);
+  }
+
   // Forgets what the terminal shows: the next Render clears it and draws
   // every cell (after InitScreen, a resize, or a resume).
   void Invalidate() { valid_ = false; }
@@ -89,8 +98,8 @@ class ScreenRenderer {
   std::string Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
                      TerminalSize size);
 
-  // The bytes that leave the terminal clean after the last Render: whole
-  // screen scroll region, default colours, the cursor at the start of a
+  // The bytes that leave the terminal clean after the last Render: keypad
+  // transmit off, whole screen scroll region, default colours, the cursor at the start of a
   // fresh row below the last written one and that row and every row below
   // it erased (so that the shell's prompt starts on a clean line of the
   // terminal's own background), a visible cursor and, when a shape was
@@ -139,6 +148,8 @@ class ScreenRenderer {
   CursorShape shape_{};
   TerminalCapabilities capabilities_{};
   std::string cursorRestore_ = "\x1b[0 q";
+  std::string keypadEnter_;
+  std::string keypadLeave_;
 };
 
 }  // namespace console

@@ -1,11 +1,24 @@
 // The terminal's answers, taken out of its input.
 #include "console/terminal_reply.h"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
 
+constexpr char kEsc = '\x1b';
+constexpr char kBell = '\a';
+
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// ESC P (DCS), ESC ] (OSC), ESC _ (APC), ESC ^ (PM), ESC X (SOS).
+bool BeginsString(char byte) {
+  return byte == 'P' || byte == ']' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+bool IsParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 }  // namespace
 
@@ -22,36 +35,41 @@ std::string TerminalReplies::Feed(std::string_view bytes, Clock::time_point now)
 }
 
 std::optional<TerminalReplies::Clock::time_point> TerminalReplies::Deadline() const {
-  // An answer that has begun is certain; only a beginning that may still be
-  // a key is waited for.
-  if (held_.empty() || state_ == State::kDcsBody || state_ == State::kDcsEnd ||
-      state_ == State::kAttributes) {
-    return std::nullopt;
-  }
-  return heldSince_ + kHoldTimeout;
+  if (!waiting_) return std::nullopt;
+  return waitEnd_;
 }
 
 std::optional<TerminalReplies::Released> TerminalReplies::Release(Clock::time_point now) {
-  const auto deadline = Deadline();
-  if (!deadline || now < *deadline) return std::nullopt;
-  Released released{held_, heldSince_};
+  if (!waiting_ || now < waitEnd_) return std::nullopt;
+  waiting_ = false;
+  const bool keys = state_ == State::kEscape || state_ == State::kCsi;
+  Released released{keys ? held_ : std::string(), heldSince_};
   Reset();
+  if (released.bytes.empty()) return std::nullopt;
   return released;
 }
 
+// Keeps a byte of what may be an answer. Past the longest answer only the
+// fact that there was more is kept.
 void TerminalReplies::Hold(char byte, Clock::time_point now) {
   if (held_.empty()) heldSince_ = now;
-  held_ += byte;
+  if (held_.size() < kLongestAnswer) {
+    held_ += byte;
+  } else {
+    overlong_ = true;
+  }
+  // An answer on its way keeps the wait going.
+  if (state_ != State::kEscape) waitEnd_ = std::max(waitEnd_, now + kWait);
 }
 
 // The held bytes and this one are keys after all, unless this one begins
 // an answer itself.
-void TerminalReplies::PassHeld(char byte, std::string& keys) {
+void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& keys) {
   keys += held_;
   Reset();
-  if (byte == '\x1b' && waiting_) {
+  if (byte == kEsc && waiting_) {
     state_ = State::kEscape;
-    held_ = byte;
+    Hold(byte, now);
   } else {
     keys += byte;
   }
@@ -60,97 +78,86 @@ void TerminalReplies::PassHeld(char byte, std::string& keys) {
 void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) {
   switch (state_) {
     case State::kGround:
-      if (byte == '\x1b') {
-        Hold(byte, now);
+      if (byte == kEsc) {
         state_ = State::kEscape;
+        Hold(byte, now);
       } else {
         keys += byte;
       }
       return;
     case State::kEscape:
-      if (byte == 'P' || byte == '[') {
+      if (BeginsString(byte)) {
+        state_ = State::kString;
         Hold(byte, now);
-        state_ = byte == 'P' ? State::kDcs : State::kCsi;
+      } else if (byte == '[') {
+        state_ = State::kCsi;
+        Hold(byte, now);
       } else {
-        PassHeld(byte, keys);
+        // Alt with a key, or Esc and another ESC (which may begin an answer).
+        PassHeld(byte, now, keys);
       }
       return;
-    case State::kDcs:
-      if (byte == '0' || byte == '1') {
-        Hold(byte, now);
-        state_ = State::kDcsStatus;
-      } else {
-        PassHeld(byte, keys);
-      }
-      return;
-    case State::kDcsStatus:
-      if (byte == '$') {
-        Hold(byte, now);
-        state_ = State::kDcsDollar;
-      } else {
-        PassHeld(byte, keys);
-      }
-      return;
-    case State::kDcsDollar:
-      if (byte == 'r') {
-        Hold(byte, now);
-        state_ = State::kDcsBody;
-      } else {
-        PassHeld(byte, keys);
-      }
-      return;
-    case State::kDcsBody:
-      if (byte == '\x1b') {
-        state_ = State::kDcsEnd;
-      } else if (held_.size() < kLongestAnswer) {
-        held_ += byte;
-      } else {
+    case State::kString:
+      if (byte == kEsc) {
+        state_ = State::kStringEscape;
+        waitEnd_ = std::max(waitEnd_, now + kWait);
+      } else if (byte == kBell && held_[1] == ']') {
+        // xterm ends an OSC with BEL as well as with ST.
         Reset();
+      } else {
+        Hold(byte, now);
       }
       return;
-    case State::kDcsEnd:
-      FinishStyle();
-      if (byte != '\\') {
-        // No ST after all: the ESC begins what follows.
-        Hold('\x1b', now);
+    case State::kStringEscape:
+      if (byte == '\\') {
+        FinishString();
+      } else {
+        // No ST after all: the string is cut off, and the ESC begins what
+        // follows.
+        Reset();
         state_ = State::kEscape;
+        Hold(kEsc, now);
         Step(byte, now, keys);
       }
       return;
     case State::kCsi:
-      if (byte == '?') {
+      if (IsParameterOrIntermediate(byte)) {
         Hold(byte, now);
-        state_ = State::kAttributes;
+      } else if (IsFinal(byte)) {
+        FinishControlSequence(byte, keys);
       } else {
-        PassHeld(byte, keys);
-      }
-      return;
-    case State::kAttributes:
-      if (byte == 'c') {
-        Reset();
-        waiting_ = false;
-      } else if ((IsDigit(byte) || byte == ';') && held_.size() < kLongestAnswer) {
-        held_ += byte;
-      } else {
-        // Another report than the device attributes: keys for the decoder,
-        // which consumes a sequence whole.
-        keys += held_;
-        keys += byte;
-        Reset();
+        // A byte that ends no sequence: a key's sequence broken off, for the
+        // key decoder to refuse, and the byte on its own.
+        PassHeld(byte, now, keys);
       }
       return;
   }
 }
 
-// held_ is ESC P n $ r and the body: "Ps SP q" when n is 1.
-void TerminalReplies::FinishStyle() {
-  const std::string body = held_.substr(5);
-  const bool valid = held_[2] == '1';
+// held_ is ESC [ and the parameters; byte is the final byte.
+void TerminalReplies::FinishControlSequence(char byte, std::string& keys) {
+  const bool attributes =
+      byte == 'c' && held_.size() > 2 && held_[2] == '?' &&
+      std::all_of(held_.begin() + 3, held_.end(), [](char c) { return IsDigit(c) || c == ';'; });
+  if (attributes) {
+    waiting_ = false;
+  } else if (!overlong_) {
+    // A key typed meanwhile (a cursor key, say): the key decoder's.
+    keys += held_;
+    keys += byte;
+  }
   Reset();
-  if (!valid || body.size() < 3 || body.size() > 5 || !body.ends_with(" q")) return;
-  const std::string style = body.substr(0, body.size() - 2);
-  for (char digit : style) {
-    if (!IsDigit(digit)) return;
+}
+
+// held_ is the string up to its ST: ESC P 1 $ r Ps SP q for a cursor style.
+void TerminalReplies::FinishString() {
+  const std::string string = held_;
+  const bool overlong = overlong_;
+  Reset();
+  if (overlong || !string.starts_with("\x1bP1$r") || !string.ends_with(" q")) return;
+  const std::string style = string.substr(5, string.size() - 7);
+  if (style.empty() || style.size() > 3 || !std::all_of(style.begin(), style.end(), IsDigit)) {
+    return;
   }
   cursorStyle_ = style;
 }
@@ -158,6 +165,7 @@ void TerminalReplies::FinishStyle() {
 void TerminalReplies::Reset() {
   state_ = State::kGround;
   held_.clear();
+  overlong_ = false;
 }
 
 }  // namespace console

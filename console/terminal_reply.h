@@ -6,10 +6,19 @@
 //   ESC [ ? Ps ; ... c          primary device attributes; ends the exchange
 //
 // A terminal answers in the order asked, so one that answers the device
-// attributes first has no cursor style to tell. Every other byte passes
-// through in its order, keys typed meanwhile included; the beginning of what
-// may still become an answer (ESC, ESC P, ESC [ ?, ...) is held until the
-// next bytes decide, or until its time is up (a lone ESC is the Esc key).
+// attributes first has no cursor style to tell.
+//
+// While the program waits for the answers (from Expect until the device
+// attributes come, or until the wait's time is up) every string the
+// terminal sends (ESC P ... ESC \, and OSC ESC ], APC ESC _, PM ESC ^, SOS
+// ESC X) is consumed whole, whatever its length, in bounded memory; a cursor
+// style is taken only from a complete answer of sensible length. A lone ESC
+// is held until the next byte decides or the wait ends, so that an answer
+// split by a slow link is still consumed whole. Every other byte passes
+// through in its order, keys typed meanwhile included (a control sequence
+// other than the device attributes is a key, and goes to the key decoder
+// whole). Outside the wait everything passes: ESC P, ESC ] and the like are
+// then Alt with a key.
 //
 // Pure: it is fed bytes and the time they arrived.
 #pragma once
@@ -26,14 +35,19 @@ class TerminalReplies {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // How long a beginning is held before it counts as keys: the key
-  // decoder's time for a lone Esc.
-  static constexpr std::chrono::milliseconds kHoldTimeout{50};
+  // How long the program waits for the answers after asking. An answer
+  // still arriving keeps the wait going for as long again after each of its
+  // bytes, so that a slow link does not cut it in two.
+  static constexpr std::chrono::milliseconds kWait{500};
 
   // The questions have been sent: answers are looked for from now on.
-  void Expect() { waiting_ = true; }
+  void Expect(Clock::time_point now) {
+    waiting_ = true;
+    waitEnd_ = now + kWait;
+  }
 
-  // True from Expect until the answer to the device attributes arrives.
+  // True from Expect until the answer to the device attributes arrives or
+  // Release ends the wait.
   bool Waiting() const { return waiting_; }
 
   // Ps of a valid cursor style answer (digits only); empty when none came.
@@ -43,11 +57,14 @@ class TerminalReplies {
   // the key decoder at the same time.
   std::string Feed(std::string_view bytes, Clock::time_point now);
 
-  // When held bytes must be released by Release; empty when none are held.
+  // When the wait ends (Release must be called then); empty when the program
+  // is not waiting.
   std::optional<Clock::time_point> Deadline() const;
 
-  // Held bytes whose time is up, with the time they arrived (so that a lone
-  // Esc is not held twice over); empty when there are none.
+  // Ends the wait once its time is up. The bytes held that are keys after
+  // all (a lone ESC, a key's sequence begun) come back with the time they
+  // arrived, so that a lone Esc is not held twice over; an answer cut off
+  // is dropped. Empty when there are no such bytes.
   struct Released {
     std::string bytes;
     Clock::time_point arrived;
@@ -57,30 +74,30 @@ class TerminalReplies {
  private:
   enum class State {
     kGround,
-    kEscape,      // ESC
-    kDcs,         // ESC P
-    kDcsStatus,   // ESC P 0 or ESC P 1
-    kDcsDollar,   // ESC P 0 $ or ESC P 1 $
-    kDcsBody,     // ESC P n $ r: an answer, up to its ST
-    kDcsEnd,      // ESC inside the answer
-    kCsi,         // ESC [
-    kAttributes,  // ESC [ ? and parameters
+    kEscape,        // ESC
+    kString,        // ESC P, ESC ], ESC _, ESC ^ or ESC X and the string's body
+    kStringEscape,  // ESC inside a string: ESC \ ends it
+    kCsi,           // ESC [ and parameter or intermediate bytes
   };
 
-  // An answer longer than this is no answer to these questions: it is
-  // dropped up to where it has come, and what follows passes as keys.
+  // The longest answer kept. A longer string is still consumed up to its
+  // end, but is no answer to these questions; a longer control sequence is
+  // no key either, and is consumed too.
   static constexpr std::size_t kLongestAnswer = 64;
 
   void Step(char byte, Clock::time_point now, std::string& keys);
   void Hold(char byte, Clock::time_point now);
-  void PassHeld(char byte, std::string& keys);
-  void FinishStyle();
+  void PassHeld(char byte, Clock::time_point now, std::string& keys);
+  void FinishString();
+  void FinishControlSequence(char byte, std::string& keys);
   void Reset();
 
   bool waiting_ = false;
+  Clock::time_point waitEnd_{};
   std::optional<std::string> cursorStyle_;
   State state_ = State::kGround;
-  std::string held_;
+  std::string held_;  // at most kLongestAnswer bytes
+  bool overlong_ = false;
   Clock::time_point heldSince_{};
 };
 

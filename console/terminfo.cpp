@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "console/terminal_names.h"
 
@@ -20,6 +22,30 @@ bool Present(const char* capability) {
   return capability != nullptr && capability != reinterpret_cast<char*>(-1);
 }
 
+std::string StringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  return Present(value) ? std::string(value) : std::string();
+}
+
+// The editing keys read from an entry, and the keys they are.
+struct EditingKey {
+  const char* capability;
+  Key key;
+};
+constexpr EditingKey kEditingKeys[] = {
+    {"kich1", {Key::Kind::kExtended, scan::kInsert}},
+    {"kdch1", {Key::Kind::kExtended, scan::kDelete}},
+    {"khome", {Key::Kind::kExtended, scan::kHome}},
+    {"kend", {Key::Kind::kExtended, scan::kEnd}},
+    {"kcuu1", {Key::Kind::kExtended, scan::kUp}},
+    {"kcud1", {Key::Kind::kExtended, scan::kDown}},
+    {"kcub1", {Key::Kind::kExtended, scan::kLeft}},
+    {"kcuf1", {Key::Kind::kExtended, scan::kRight}},
+    {"kpp", {Key::Kind::kExtended, scan::kPageUp}},
+    {"knp", {Key::Kind::kExtended, scan::kPageDown}},
+    {"kent", {Key::Kind::kChar, 13}},
+};
+
 }  // namespace
 
 TerminalDescription Describe(std::string_view name, const std::optional<TerminfoEntry>& entry) {
@@ -28,10 +54,18 @@ TerminalDescription Describe(std::string_view name, const std::optional<Terminfo
     description.screenMode = entry->ecma48CursorAddressing;
     description.capabilities.backgroundColourErase = entry->backgroundColourErase;
     description.capabilities.cursorShapes = entry->cursorShapes;
+    description.keypadTransmit = entry->keypadTransmit;
+    description.keypadLocal = entry->keypadLocal;
+    description.editingKeys = entry->editingKeys;
   } else {
     description.screenMode = NamesEcma48Family(name);
   }
-  if (!description.screenMode) description.capabilities = TerminalCapabilities{false, false};
+  if (!description.screenMode) {
+    description.capabilities = TerminalCapabilities{false, false};
+    description.keypadTransmit.clear();
+    description.keypadLocal.clear();
+    description.editingKeys.clear();
+  }
   return description;
 }
 
@@ -46,6 +80,13 @@ std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd) {
   entry.ecma48CursorAddressing = Present(cup) && std::strncmp(cup, "\x1b[", 2) == 0;
   entry.backgroundColourErase = tigetflag("bce") > 0;
   entry.cursorShapes = Present(tigetstr("Ss"));
+  entry.keypadTransmit = StringCapability("smkx");
+  entry.keypadLocal = StringCapability("rmkx");
+  for (const EditingKey& key : kEditingKeys) {
+    if (std::string sequence = StringCapability(key.capability); !sequence.empty()) {
+      entry.editingKeys.push_back(TerminalKey{std::move(sequence), key.key});
+    }
+  }
   del_curterm(cur_term);
   return entry;
 }

@@ -1,13 +1,17 @@
 // What the terminal can do, read from its terminfo entry through ncurses'
 // terminfo library when screen mode starts: whether screen mode can place
 // the cursor at all, whether the terminal erases with the current background
-// and whether it takes cursor shapes.
+// and whether it takes cursor shapes, how keypad transmit mode is turned on
+// and off, and the sequences of its editing keys.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/capabilities.h"
+#include "console/key_decoder.h"
 
 namespace console {
 
@@ -16,6 +20,11 @@ struct TerminfoEntry {
   bool ecma48CursorAddressing = false;  // cup is there and is ESC [ row ; column H
   bool backgroundColourErase = false;   // bce
   bool cursorShapes = false;            // Ss
+  std::string keypadTransmit;           // smkx
+  std::string keypadLocal;              // rmkx
+  // kich1, kdch1, khome, kend, kcuu1, kcud1, kcub1, kcuf1, kpp, knp and
+  // kent, as the keys they are; only those the entry has.
+  std::vector<TerminalKey> editingKeys;
 };
 
 struct TerminalDescription {
@@ -24,6 +33,12 @@ struct TerminalDescription {
   // trusted to.
   bool screenMode = false;
   TerminalCapabilities capabilities{false, false};
+  // Screen mode only: sent when it starts and on every way out. Some
+  // terminals (st) send their editing keys as the entry names them only in
+  // keypad transmit mode.
+  std::string keypadTransmit;
+  std::string keypadLocal;
+  std::vector<TerminalKey> editingKeys;  // for the key decoder
 };
 
 // The decision for the terminal named name (TERM), from its entry or the lack

@@ -56,10 +56,6 @@ using Clock = KeyDecoder::Clock;
 constexpr std::string_view kCursorStyleQuestions = "\x1bP$q q\x1b\\\x1b[c";
 constexpr std::string_view kDefaultCursorRestore = "\x1b[0 q";
 
-// How long after the questions a program that ends waits for their answers,
-// so that they do not reach the shell as typed text.
-constexpr std::chrono::milliseconds kReplyWait{500};
-
 // How often a program that cannot be stopped outside the foreground looks
 // whether it is back in it.
 constexpr std::chrono::milliseconds kForegroundLook{250};
@@ -123,6 +119,8 @@ class TerminalDevice final : public Device {
       askCursorStyle_ = cursorShapes_;
       renderer_.SetCapabilities(description.capabilities);
       renderer_.SetCursorRestore(cursorRestore_);
+      renderer_.SetKeypadSequences(description.keypadTransmit, description.keypadLocal);
+      decoder_.SetTerminalKeys(description.editingKeys);
       renderer_.Invalidate();
     }
   }
@@ -137,8 +135,7 @@ class TerminalDevice final : public Device {
         // Asked only in raw mode, where the answers are not echoed.
         if (askCursorStyle_ && raw_) {
           out_ += kCursorStyleQuestions;
-          replies_.Expect();
-          askedAt_ = Clock::now();
+          replies_.Expect(Clock::now());
           askCursorStyle_ = false;
         }
         out_ += renderer_.Render(*model_, model_->TakeEvents(), size_);
@@ -309,11 +306,11 @@ class TerminalDevice final : public Device {
     UpdateFatalBytes();
   }
 
-  // A program that ends right after asking waits a little for the answers.
+  // A program that ends right after asking waits a little for the answers,
+  // so that they do not reach the shell as typed text.
   void AwaitReplies() {
-    const auto deadline = askedAt_ + kReplyWait;
     while (replies_.Waiting() && raw_) {
-      const int timeout = MillisecondsUntil(deadline);
+      const int timeout = MillisecondsUntil(replies_.Deadline());
       if (timeout <= 0) return;
       pollfd input{fd_, POLLIN, 0};
       const int ready = poll(&input, 1, timeout);
@@ -478,7 +475,6 @@ class TerminalDevice final : public Device {
   bool drawn_ = false;  // the renderer has drawn since screen mode started
   bool cursorShapes_ = false;
   bool askCursorStyle_ = false;
-  Clock::time_point askedAt_{};
   std::string cursorRestore_{kDefaultCursorRestore};
   char lastSent_ = 0;
   ScreenRenderer renderer_;

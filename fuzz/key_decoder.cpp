@@ -8,12 +8,15 @@
 // - A key names only the byte that was just fed: a printable character is
 //   that byte; 8 comes from 8 or 127; 13 from 13 or 10; a code from a UTF-8
 //   character is the code whose glyph the last bytes were, and never one
-//   below 32; Ctrl-C and Ctrl-Space are their bytes. So no byte of an escape
-//   sequence comes back as typed text, and no character acts as a control.
+//   below 32; Ctrl-C and Ctrl-Space are their bytes; a keypad key (ESC O M,
+//   ESC O j to ESC O y) is the final byte's character. So no other byte of
+//   an escape sequence comes back as typed text, and no character acts as
+//   a control.
 // - The code 27 (Esc) comes only from a lone Esc: one whose time ran out in
-//   Expire, or one followed straight by another Esc; or from the glyph of 27.
+//   Expire, or the first of two Escs that no sequence follows.
+// - No deadline lies more than the sequence timeout after the last byte.
 // - Expire does nothing before the deadline; after it, it resolves what is
-//   held as exactly one key and holds nothing more.
+//   held as exactly one key (two Escs as two) and holds nothing more.
 // - After Expire at a time past every deadline nothing is held; there are
 //   never more keys than bytes; every scan code is one of the known keys.
 //
@@ -71,7 +74,7 @@ constexpr KnownSequence kKnownSequences[] = {
     {"\x1b[[A", 59}, {"\x1b[[B", 60}, {"\x1b[[C", 61}, {"\x1b[[D", 62}, {"\x1b[[E", 63},
     // Other complete sequences: a key with modifiers, unknown numbers, Alt
     // with a key, a runaway sequence longer than any the decoder keeps.
-    {"\x1b[1;5A", 255}, {"\x1b[99~", 255}, {"\x1b[Z", 255}, {"\x1bOx", 255}, {"\x1bO5P", 255},
+    {"\x1b[1;5A", 255}, {"\x1b[99~", 255}, {"\x1b[Z", 255}, {"\x1bOX", 255}, {"\x1bO5P", 255},
     {"\x1b" "a", 255}, {"\x1b" "1", 255}, {"\x1b\x7f", 255},
     {"\x1b[123456789012345678901234567890123456789012345678~", 255},
     // X10 mouse reports: ESC [ M and three bytes of any value.
@@ -80,8 +83,9 @@ constexpr KnownSequence kKnownSequences[] = {
 // clang-format on
 
 bool KnownScanCode(std::uint8_t scan) {
-  return (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 || scan == 73 || scan == 75 ||
-         scan == 77 || (scan >= 79 && scan <= 83) || scan == 133 || scan == 134 || scan == 255;
+  return scan == 3 || (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 || scan == 73 ||
+         scan == 75 || scan == 77 || (scan >= 79 && scan <= 83) || scan == 133 || scan == 134 ||
+         scan == 255;
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -100,12 +104,14 @@ class Watched {
       fed_ += c;
       const std::size_t before = keys_.size();
       Drain();
-      if (keys_.size() - before > 2) Fail("one byte gave more than two keys");
+      // At most: the Esc of ESC ESC, the Alt key of the second ESC, and
+      // the control byte that ended it.
+      if (keys_.size() - before > 3) Fail("one byte gave more than three keys");
       for (std::size_t i = before; i < keys_.size(); ++i) {
         CheckKeyFromByte(keys_[i], static_cast<unsigned char>(c));
       }
       if (const auto deadline = decoder_.Deadline()) {
-        Require(*deadline <= now + KeyDecoder::kEscTimeout, "a deadline lies too far ahead");
+        Require(*deadline <= now + KeyDecoder::kSequenceTimeout, "a deadline lies too far ahead");
       }
     }
   }
@@ -121,8 +127,13 @@ class Watched {
       Require(decoder_.Deadline() == deadline, "Expire changed the deadline before it came");
       return;
     }
-    Require(keys_.size() == before + 1, "Expire must resolve what is held as one key");
     Require(!decoder_.Deadline(), "after Expire nothing may be held");
+    if (keys_.size() == before + 2) {
+      Require(keys_[before] == Char(27) && keys_.back() == Char(27) && EndsWith(fed_, "\x1b\x1b"),
+              "Expire gave two keys for more than two Escs");
+      return;
+    }
+    Require(keys_.size() == before + 1, "Expire must resolve what is held as one key");
     const Key key = keys_.back();
     if (key == Char(27)) {
       Require(!fed_.empty() && fed_.back() == '\x1b', "Expire gave Esc for more than an Esc");
@@ -157,11 +168,10 @@ class Watched {
       case Key::Kind::kBreak:
         Require(byte == 3, "a break from a byte other than Ctrl-C");
         return;
-      case Key::Kind::kNull:
-        Require(byte == 0 && key.code == 0, "Ctrl-Space from a byte other than 0");
-        return;
       case Key::Kind::kExtended:
         Require(KnownScanCode(key.code), "an extended key with a scan code no key has");
+        Require(key.code != console::scan::kCtrl2 || byte == 0,
+                "Ctrl-2 from a byte other than Ctrl-Space's 0");
         return;
       case Key::Kind::kChar:
         break;
@@ -169,13 +179,19 @@ class Watched {
     const std::uint8_t code = key.code;
     Require(code != 0, "a character key with the code 0");
     bool fromByte = false;
+    // The keypad in application mode: ESC O and the code's byte plus 0x40.
+    const bool keypad = byte == code + 0x40 && fed_.size() >= 3 &&
+                        EndsWith(std::string_view(fed_).substr(0, fed_.size() - 1), "\x1bO");
     if (code == 27) {
-      // Esc followed straight by Esc: the first one was the Esc key.
-      fromByte = byte == 27 && fed_.size() >= 2 && fed_[fed_.size() - 2] == '\x1b';
+      // Two Escs and a byte that begins no sequence: the first was the Esc key.
+      fromByte =
+          fed_.size() >= 3 && fed_[fed_.size() - 3] == '\x1b' && fed_[fed_.size() - 2] == '\x1b';
     } else if (code == 8) {
       fromByte = byte == 8 || byte == 127;
     } else if (code == 13) {
-      fromByte = byte == 13 || byte == 10;
+      fromByte = byte == 13 || byte == 10 || (byte == 'M' && keypad);
+    } else if (code >= '*' && code <= '9' && keypad) {
+      fromByte = true;
     } else if (code < 0x80 && code != 3 && code != 10 && code != 127) {
       fromByte = byte == code;
     }
@@ -243,7 +259,7 @@ std::vector<Unit> AllUnits() {
   for (int c = 0; c < 32; ++c) {
     if (c == 27) continue;
     Key key = Char(static_cast<std::uint8_t>(c));
-    if (c == 0) key = Key{Key::Kind::kNull, 0};
+    if (c == 0) key = Extended(3);
     if (c == 3) key = Key{Key::Kind::kBreak, 0};
     if (c == 10) key = Char(13);
     units.push_back({std::string(1, static_cast<char>(c)), {key}});
@@ -260,7 +276,12 @@ std::vector<Unit> AllUnits() {
   units.push_back({"\xe2\x82\xac", {kUnknown}});      // the euro sign
   units.push_back({"\xf0\x9f\x98\x80", {kUnknown}});  // an emoji
   units.push_back({"\x1b\xc3\xa9", {kUnknown}});      // Alt with a UTF-8 character
-  units.push_back({"\x1b", {Char(27)}});              // the lone Esc
+  units.push_back({"\x1b\x1b[D", {kUnknown}});        // rxvt's Alt with Left
+  units.push_back({"\x1bOM", {Char(13)}});            // the keypad's Enter
+  for (char c = 'j'; c <= 'y'; ++c) {                 // and its "* + , - . / 0 ... 9"
+    units.push_back({std::string("\x1bO") + c, {Char(static_cast<std::uint8_t>(c - 0x40))}});
+  }
+  units.push_back({"\x1b", {Char(27)}});  // the lone Esc
   return units;
 }
 
@@ -276,10 +297,13 @@ void FuzzWholeKeys(FuzzedDataProvider& provider, KeyDecoder::Options options) {
   for (std::size_t i = 0; i < count && provider.remaining_bytes() > 0; ++i) {
     picked.push_back(&kUnits[provider.ConsumeIntegralInRange<std::size_t>(0, kUnits.size() - 1)]);
   }
-  // A lone Esc is only alone when an Esc or the end comes next; before
-  // anything else it would begin an Alt key, so it is left out there.
+  // A lone Esc is only alone when the end comes next, or an Esc that no
+  // sequence follows; before anything else it would begin an Alt key, so it
+  // is left out there.
   for (std::size_t i = picked.size(); i-- > 0;) {
-    if (picked[i]->bytes == "\x1b" && i + 1 < picked.size() && picked[i + 1]->bytes[0] != '\x1b') {
+    if (picked[i]->bytes != "\x1b" || i + 1 == picked.size()) continue;
+    const std::string& next = picked[i + 1]->bytes;
+    if (next[0] != '\x1b' || (next.size() > 1 && (next[1] == '[' || next[1] == 'O'))) {
       picked.erase(picked.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }

@@ -1,10 +1,10 @@
 // What the programs send to different kinds of terminal: the question for
 // the user's cursor style only where the entry says the terminal takes
 // cursor shapes, the style it answers given back (on the way out of a crash
-// and of a break), plain lines on a dumb terminal, no colours in stream
-// mode where the name does not promise them, and one-shot runs at the bottom
-// of the screen that leave the rows they scroll in (by line ends and by
-// wraps) in the terminal's own colours.
+// and of a break), keypad transmit and st's editing keys, plain lines on a
+// dumb terminal, no colours in stream mode where the name does not promise
+// them, and one-shot runs at the bottom of the screen that leave the rows
+// they scroll in (by line ends and by wraps) in the terminal's own colours.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -133,6 +133,68 @@ TEST(CursorStyleAnswers, AreNotLeftForTheShell) {
   EXPECT_TRUE(session.WaitForText("LEFT[]")) << session.ScreenDump();
   // Answers travel to the program only: on the screen one was echoed.
   EXPECT_EQ(session.RawOutput().find("$r"), std::string::npos) << Visible(session.RawOutput());
+}
+
+// Answers that a slow link splits, and one far too long, sent while KORMANTA
+// waits for them (the harness itself answers nothing): none of their bytes
+// is typed into the question, and only a sound style is given back.
+TEST(CursorStyleAnswers, SplitOrOverlongAreNeverTyped) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;  // 120 ms apart
+    std::string restore;
+  } cases[] = {
+      {"split after the style", {"\x1bP1$r2 q\x1b\\\x1b", "[?64;1c"}, "\x1b[2 q"},
+      {"split after the first ESC", {"\x1b", "P1$r2 q\x1b\\\x1b[?64;1c"}, "\x1b[2 q"},
+      {"over-long", {"\x1bP1$r" + std::string(100, '9') + " q\x1b\\\x1b[?1c"}, "\x1b[0 q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.answers = QueryAnswers::kNone;
+    PtySession session(kKormanta, {}, options);
+    ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)?")) << session.ScreenDump();
+    for (const std::string& piece : c.pieces) {
+      ASSERT_TRUE(session.SendKeys(piece));
+      session.WaitUntil([] { return false; }, 120ms);
+    }
+    ASSERT_TRUE(session.SendKeys("7"));
+    ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 7")) << session.ScreenDump();
+    EXPECT_EQ(session.RowText(7), "FROM BASE (RETURN=10)? 7");
+    ASSERT_TRUE(session.SendKeys("\x03"));
+    ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
+    const std::vector<std::string> shapes = CursorShapes(session.RawOutput());
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_EQ(Visible(shapes.back()), Visible(c.restore));
+  }
+}
+
+// st sends its editing keys as its entry names them only in keypad transmit
+// mode: KORMANTA turns it on at the start and off on the way out, and takes
+// Ins and Del as st then sends them.
+TEST(KeypadTransmit, StSendsItsEditingKeys) {
+  constexpr std::string_view kTransmit = "\x1b[?1h\x1b=";  // st-256color's smkx
+  constexpr std::string_view kLocal = "\x1b[?1l\x1b>";     // and its rmkx
+  PtyOptions options;
+  options.terminalType = "st-256color";
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)?")) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("16\r\r"));
+  ASSERT_TRUE(session.WaitForText("VALUE                ?")) << session.ScreenDump();
+  // abc, Left, Del, Left, Ins, 9: the 9 overwrites the b.
+  ASSERT_TRUE(session.SendKeys("abc\x1bOD\x1b[3~\x1bOD\x1b[2~9"));
+  EXPECT_TRUE(session.WaitForText("VALUE                ? a9")) << session.ScreenDump();
+  EXPECT_EQ(session.BellCount(), 0);
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
+  const std::string& raw = session.RawOutput();
+  EXPECT_EQ(Count(raw, kTransmit), 1u) << Visible(raw);
+  EXPECT_EQ(Count(raw, kLocal), 1u) << Visible(raw);
+  EXPECT_LT(raw.find(kTransmit), raw.find("FROM BASE")) << Visible(raw);
+  EXPECT_GT(raw.find(kLocal), raw.find("a9")) << Visible(raw);
+  ASSERT_TRUE(session.SettingsAtExit().has_value());
+  EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
 }
 
 PtyOptions DumbOptions() {

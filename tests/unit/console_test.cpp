@@ -36,10 +36,11 @@ TEST(ConsoleKeysTest, ExtendedKeysGiveZeroThenTheirScanCode) {
 TEST(ConsoleKeysTest, KeyWaitingDoesNotConsume) {
   FakeTerminal terminal;
   EXPECT_FALSE(KeyWaiting());
-  terminal.Type(std::string("\0x", 2));  // Ctrl-Space: a 0 with no scan code after it
+  terminal.Type(std::string("\0x", 2));  // Ctrl-Space: the PC's Ctrl-2, 0 and then 3
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(NextKey(), 0);
+  EXPECT_EQ(NextKey(), 3);
   EXPECT_EQ(NextKey(), 'x');
   terminal.Type("\x1b[B");
   EXPECT_EQ(NextKey(), 0);

@@ -1,6 +1,7 @@
 // Tests of the key decoder: the key table, sequences split across reads, the
-// lone Esc timeout, unknown and broken sequences, mouse reports, UTF-8 keys
-// (none of them a control) and line ends.
+// lone Esc timeout and the longer wait for a sequence begun, unknown and
+// broken sequences, mouse reports, UTF-8 keys (none of them a control), the
+// terminal's own editing keys and line ends.
 #include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace console {
 
 // Readable failures; static so that it cannot clash with another test file.
 [[maybe_unused]] static void PrintTo(const Key& key, std::ostream* out) {
-  static constexpr const char* kKinds[] = {"char", "extended", "null", "break"};
+  static constexpr const char* kKinds[] = {"char", "extended", "break"};
   *out << kKinds[static_cast<int>(key.kind)] << ' ' << static_cast<int>(key.code);
 }
 
@@ -85,6 +86,15 @@ const Case kSequenceCases[] = {
     {"\x1b[M !!", kUnknown},
     {"\x1b[M#\xff\x80", kUnknown},
     {"\x1b[M\x1b[A", kUnknown},
+    // The keypad in application keypad mode: Enter, and "* + , - . / 0 ... 9".
+    {"\x1bOM", kEnter},
+    {"\x1bOj", Char('*')},  {"\x1bOk", Char('+')},  {"\x1bOl", Char(',')},
+    {"\x1bOm", Char('-')},  {"\x1bOn", Char('.')},  {"\x1bOo", Char('/')},
+    {"\x1bOp", Char('0')},  {"\x1bOt", Char('4')},  {"\x1bOy", Char('9')},
+    // Alt with a cursor key, as rxvt sends it (ESC ESC [ D) and as xterm does.
+    {"\x1b\x1b[D", kUnknown},
+    {"\x1b\x1bOA", kUnknown},
+    {"\x1b[1;3D", kUnknown},
 };
 // clang-format on
 
@@ -102,7 +112,7 @@ const Case kByteCases[] = {
     {"\x01", Char(1)},
     {"\x1a", Char(26)},
     {"\x1f", Char(31)},
-    {std::string_view("\0", 1), Key{Kind::kNull, 0}},
+    {std::string_view("\0", 1), Extended(3)},  // Ctrl-Space: the PC's Ctrl-2
     {"\x03", Key{Kind::kBreak, 0}},
     {"\u00E9", Char(130)},
     {"\u2550", Char(205)},
@@ -137,7 +147,11 @@ TEST(KeyDecoderTest, SplitAtEveryPositionDecodesTheSame) {
       KeyDecoder decoder;
       decoder.Feed(c.bytes.substr(0, split), kStart);
       EXPECT_FALSE(decoder.HasKey());
-      EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+      // Escs wait for the next byte a moment only; a sequence begun, or a
+      // character, much longer.
+      const bool escapes = c.bytes.substr(0, split).find_first_not_of('\x1b') == std::string::npos;
+      EXPECT_EQ(decoder.Deadline(),
+                kStart + (escapes ? KeyDecoder::kEscTimeout : KeyDecoder::kSequenceTimeout));
       decoder.Feed(c.bytes.substr(split), kStart + 10ms);
       EXPECT_EQ(Drain(decoder), Keys{c.key});
       EXPECT_EQ(decoder.Deadline(), std::nullopt);
@@ -175,25 +189,82 @@ TEST(KeyDecoderTest, OnlyExpireDecidesByTime) {
   decoder.Feed("\x1b", kStart);
   decoder.Feed("[A", kStart + 1s);
   EXPECT_EQ(Drain(decoder), Keys{Extended(scan::kUp)});
-  // The deadline counts from the first held byte, not the latest.
   decoder.Feed("\x1b", kStart);
   decoder.Feed("[", kStart + 30ms);
-  EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
+  EXPECT_EQ(decoder.Deadline(), kStart + 30ms + KeyDecoder::kSequenceTimeout);
   decoder.Expire(Clock::time_point::max());
   EXPECT_EQ(Drain(decoder), Keys{kUnknown});
+}
+
+// A slow link splits sequences and characters: once begun, they wait a
+// second after their last byte, and the tail is never typed as text.
+TEST(KeyDecoderTest, SplitBySlowLink) {
+  const struct {
+    std::vector<std::string_view> pieces;  // each arriving 150 ms, or gap, after the one before
+    std::chrono::milliseconds gap;
+    Keys keys;
+  } cases[] = {
+      {{"\x1b[2", "~"}, 150ms, {Extended(scan::kInsert)}},
+      {{"\x1b[", "A"}, 150ms, {Extended(scan::kUp)}},
+      {{"\x1bO", "M"}, 150ms, {kEnter}},
+      {{"\x1b[", "1", ";", "5", "A", "x"}, 900ms, {kUnknown, Char('x')}},
+      {{"\xE2\x95", "\x90"}, 900ms, {Char(205)}},
+      {{"\x1b\x1b", "[D"}, 40ms, {kUnknown}},
+      // Too late: an Esc alone, two Escs, a sequence never finished.
+      {{"\x1b", "[A"}, 60ms, {Char(27), Char('['), Char('A')}},
+      {{"\x1b\x1b", "[D"}, 60ms, {Char(27), Char(27), Char('['), Char('D')}},
+      {{"\x1b[2", "~"}, 1001ms, {kUnknown, Char('~')}},
+      {{"\xC3", "\xA9"}, 1001ms, {kUnknown, kUnknown}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    Clock::time_point now = kStart;
+    for (const std::string_view piece : c.pieces) {
+      decoder.Expire(now);
+      decoder.Feed(piece, now);
+      now += c.gap;
+    }
+    decoder.Expire(now + 1h);
+    EXPECT_EQ(Drain(decoder), c.keys)
+        << testing::PrintToString(std::string(c.pieces.front())) << " gap " << c.gap.count();
+  }
 }
 
 TEST(KeyDecoderTest, EscEsc) {
   KeyDecoder decoder;
   decoder.Feed("\x1b", kStart);
   decoder.Feed("\x1b", kStart + 30ms);
-  EXPECT_EQ(Drain(decoder), Keys{Char(27)});
+  EXPECT_FALSE(decoder.HasKey()) << "a sequence may follow";
   EXPECT_EQ(decoder.Deadline(), kStart + 30ms + KeyDecoder::kEscTimeout)
       << "the second ESC waits anew";
   decoder.Expire(kStart + 1s);
-  EXPECT_EQ(Drain(decoder), Keys{Char(27)});
+  EXPECT_EQ(Drain(decoder), (Keys{Char(27), Char(27)}));
 
-  EXPECT_EQ(Decode("\x1b\x1b[A"), (Keys{Char(27), Extended(scan::kUp)}));
+  EXPECT_EQ(Decode("\x1b\x1b\x1b"), (Keys{Char(27), Char(27), Char(27)}));
+  EXPECT_EQ(Decode("\x1b\x1b\x1b[D"), (Keys{Char(27), kUnknown}));
+  EXPECT_EQ(Decode("\x1b\x1bx"), (Keys{Char(27), kUnknown})) << "Esc, then Alt-x";
+  EXPECT_EQ(Decode("\x1b\x1b\x1b[Ax"), (Keys{Char(27), kUnknown, Char('x')}));
+}
+
+// Outside the wait for the terminal's answers (which their filter keeps),
+// ESC P and ESC ] are Alt with a key: the keys after them are kept.
+TEST(KeyDecoderTest, StringIntroducersAreAltKeys) {
+  EXPECT_EQ(Decode("\x1bP1$r"), (Keys{kUnknown, Char('1'), Char('$'), Char('r')}));
+  EXPECT_EQ(Decode("\x1b]0;x\x07"), (Keys{kUnknown, Char('0'), Char(';'), Char('x'), Char(7)}));
+}
+
+// The sequences the terminal's entry names are keys too, unless the table
+// gives them a meaning of its own.
+TEST(KeyDecoderTest, TerminalKeys) {
+  KeyDecoder decoder;
+  decoder.SetTerminalKeys({{"\x1b[P", Extended(scan::kDelete)},
+                           {"\x1b[4h", Extended(scan::kInsert)},
+                           {"\x1b[A", Extended(scan::kDown)},  // the table holds
+                           {"\x1bOM", Extended(scan::kEnd)},
+                           {"\x7f", Extended(scan::kDelete)}});
+  decoder.Feed("\x1b[P\x1b[4h\x1b[A\x1bOM\x7f\x1b[4l", kStart);
+  EXPECT_EQ(Drain(decoder), (Keys{Extended(scan::kDelete), Extended(scan::kInsert),
+                                  Extended(scan::kUp), kEnter, Char(8), kUnknown}));
 }
 
 TEST(KeyDecoderTest, OtherSequencesAreConsumedWholeAsUnknown) {
@@ -205,9 +276,9 @@ TEST(KeyDecoderTest, OtherSequencesAreConsumedWholeAsUnknown) {
       "\x1b[9~",      // a "~" key with no meaning here
       "\x1b[Z",       // Shift-Tab
       "\x1bO5P",      // SS3 with a modifier
-      "\x1bOx",
-      "\x1b[[Z",  // ESC [ [ with a letter the linux console does not send
-      "\x1bx",    // Alt-x
+      "\x1bOX",       // the keypad's "=", which the PC's lacks
+      "\x1b[[Z",      // ESC [ [ with a letter the linux console does not send
+      "\x1bx",        // Alt-x
       "\x1b ",
       "\x1b\x7f",      // Alt-BackSpace
       "\x1b\u00E9",    // Alt with a character of the code page
@@ -259,10 +330,10 @@ TEST(KeyDecoderTest, IncompleteUtf8IsHeldThenRefused) {
   KeyDecoder decoder;
   decoder.Feed("a\xE2\x95", kStart);
   EXPECT_EQ(Drain(decoder), Keys{Char('a')});
-  EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
-  decoder.Expire(kStart + 49ms);
+  EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kSequenceTimeout);
+  decoder.Expire(kStart + 999ms);
   EXPECT_FALSE(decoder.HasKey());
-  decoder.Expire(kStart + 50ms);
+  decoder.Expire(kStart + 1s);
   EXPECT_EQ(Drain(decoder), Keys{kUnknown});
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
 }

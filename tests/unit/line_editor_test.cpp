@@ -91,7 +91,10 @@ TEST(LineEditorTest, EditsAndReturnsTheLine) {
       {{"a" + kPgUp}, "a", 10, 1},                       // PgUp rings
       {{"a\x02\t\x1b[15~"}, "a", 10, 3},                 // stray codes ring
       {{"a\xc2\xa0"}, "a", 10, 1},                       // 255 rings
-      {{"a" + std::string(1, '\0')}, "a", 10, 0},        // a lone 0 does nothing
+      // Ctrl-Space is an extended key that nothing uses: it rings, and the
+      // key after it is a key of its own.
+      {{"12" + std::string(1, '\0') + "345"}, "12345", 14, 1},
+      {{"a" + std::string(1, '\0') + "HK"}, "aHK", 12, 1},
       {{"\x7f"}, "", 9, 0},
   };
   for (const Case& c : cases) {

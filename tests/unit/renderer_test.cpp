@@ -274,6 +274,24 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
   }
 }
 
+// Keypad transmit is turned on first in every full redraw (at the start, and
+// after a stop and a continue) and off at Finish.
+TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
+  ScreenModel model;
+  ScreenRenderer renderer;
+  renderer.SetKeypadSequences("<on>", "<off>");
+  renderer.Invalidate();
+  EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>\x1b[r"));
+  model.Write("x");
+  EXPECT_EQ(renderer.Render(model, {}, {}).find("<on>"), std::string::npos);
+  std::string out = renderer.Finish(model, {});
+  EXPECT_TRUE(out.starts_with("<off>")) << out;
+  EXPECT_EQ(out.find("<off>", 1), std::string::npos) << out;
+  EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>")) << "drawn again after Finish";
+  renderer.Invalidate();
+  EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>"));
+}
+
 // The kinds of terminal: what its entry says, and how it fills.
 struct TerminalKind {
   const char* name;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,30 @@ TEST(TerminalNames, ColoursOnlyForTheFamiliesThatSpeakEcma48) {
     EXPECT_FALSE(NamesColourTerminal(name)) << name;
   }
   EXPECT_FALSE(NamesColourTerminal(nullptr));
+}
+
+// Keypad transmit and the editing keys, from the entries of st (which sends
+// its Ins and Del as its entry names them only in that mode) and xterm.
+TEST(Terminfo, KeypadTransmitAndTheEditingKeys) {
+  const TerminalDescription st = Describe("st-256color", ReadTerminfoEntry("st-256color", -1));
+  EXPECT_EQ(st.keypadTransmit, "\x1b[?1h\x1b=");
+  EXPECT_EQ(st.keypadLocal, "\x1b[?1l\x1b>");
+  const auto named = [](const TerminalDescription& description, std::string_view sequence) {
+    for (const TerminalKey& key : description.editingKeys) {
+      if (key.sequence == sequence) return std::optional<Key>(key.key);
+    }
+    return std::optional<Key>();
+  };
+  EXPECT_EQ(named(st, "\x1b[2~"), (Key{Key::Kind::kExtended, scan::kInsert}));
+  EXPECT_EQ(named(st, "\x1b[3~"), (Key{Key::Kind::kExtended, scan::kDelete}));
+  EXPECT_EQ(named(st, "\x1b[1~"), (Key{Key::Kind::kExtended, scan::kHome}));
+  EXPECT_EQ(named(st, "\x1bOA"), (Key{Key::Kind::kExtended, scan::kUp}));
+  EXPECT_EQ(st.editingKeys.size(), 10u) << "st names no kent";
+  const TerminalDescription xterm = Describe("xterm", ReadTerminfoEntry("xterm", -1));
+  EXPECT_EQ(named(xterm, "\x1bOM"), (Key{Key::Kind::kChar, 13}));
+  // Plain text sends no sequence at all.
+  const TerminalDescription dumb = Describe("dumb", ReadTerminfoEntry("dumb", -1));
+  EXPECT_TRUE(dumb.keypadTransmit.empty() && dumb.keypadLocal.empty() && dumb.editingKeys.empty());
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 // pending is handled before anything touches the terminal, and no way out
 // can stop the process: SIGTTOU is blocked while it runs.
 //
+// A write to the terminal may block (output stopped with Ctrl-S or tcflow,
+// nobody reading): a break or an end signal interrupts it and is acted on at
+// once. The way-out bytes then wait for room only for a while, the settings
+// go back in any case, and the process ends as it would otherwise.
+//
 // Escape sequences sent from here (the renderer sends the rest):
 //
 //   ESC P $ q SP q ESC \   DECRQSS for DECSCUSR: the user's cursor style

@@ -1,25 +1,68 @@
 // Writing to file descriptors.
 #include "console/posix_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace console {
 
+namespace {
+
+// The monotonic clock read with clock_gettime, which is async-signal-safe.
+std::chrono::nanoseconds MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+bool NeverGiveUp() { return false; }
+
+}  // namespace
+
 bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+  return !WriteUnlessInterrupted(fd, bytes, NeverGiveUp).failed;
+}
+
+WriteProgress WriteUnlessInterrupted(int fd, std::string_view bytes, bool (*giveUp)()) {
+  WriteProgress progress;
+  while (progress.written < bytes.size()) {
+    const ssize_t written =
+        write(fd, bytes.data() + progress.written, bytes.size() - progress.written);
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
+      if (errno == EINTR && !giveUp()) continue;
+      progress.failed = errno != EINTR;
+      return progress;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    progress.written += static_cast<std::size_t>(written);
+    // A blocked write that a signal interrupts after some bytes returns
+    // their count instead of failing.
+    if (progress.written < bytes.size() && giveUp()) return progress;
   }
-  return true;
+  return progress;
+}
+
+std::size_t WriteWithin(int fd, std::string_view bytes, std::chrono::milliseconds limit) {
+  const auto deadline = MonotonicNow() + limit;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EINTR) break;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - MonotonicNow());
+    if (left.count() <= 0) break;
+    pollfd room{fd, POLLOUT, 0};
+    if (poll(&room, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+  }
+  return done;
 }
 
 void WriteStandardOutput(std::string_view bytes, std::string_view programName) {

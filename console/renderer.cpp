@@ -431,7 +431,7 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
   return out;
 }
 
-std::string ScreenRenderer::Finish(const ScreenModel& model, TerminalSize size) {
+std::string ScreenRenderer::FinishSequence(const ScreenModel& model, TerminalSize size) const {
   std::string out = keypadLeave_;
   if (regionTop_ != 0) out += "\x1b[r";
   // The fresh row: the one below the lowest row with something on it, or
@@ -464,6 +464,11 @@ std::string ScreenRenderer::Finish(const ScreenModel& model, TerminalSize size) 
   }
   out += "\x1b[J\x1b[?25h";
   if (shapeShown_) out += cursorRestore_;
+  return out;
+}
+
+std::string ScreenRenderer::Finish(const ScreenModel& model, TerminalSize size) {
+  std::string out = FinishSequence(model, size);
   shapeShown_ = false;
   // The terminal is the shell's from now on: the next Render draws it all.
   valid_ = false;

@@ -106,6 +106,10 @@ class ScreenRenderer {
   // shown, the user's shape. The next Render draws everything again.
   std::string Finish(const ScreenModel& model, TerminalSize size);
 
+  // The bytes that Finish would send now, with nothing forgotten: what a
+  // fatal signal sends, so that every way out leaves the same terminal.
+  std::string FinishSequence(const ScreenModel& model, TerminalSize size) const;
+
  private:
   Cell& Shown(int column, int row) { return *ShownRow(row, column); }
   // Where a row of what the terminal shows begins, or its cell at a column.

@@ -8,21 +8,30 @@
 #include <atomic>
 #include <cerrno>
 
+#include "console/posix_io.h"
+
 namespace console::signals {
 
 namespace {
 
 int wakePipe[2] = {-1, -1};
 
-// Async-signal-safe throughout: a write, tcgetpgrp, getpgrp, tcsetattr.
-// SIGTTOU is blocked while it runs (see InstallHandlers), so that neither
-// the write nor tcsetattr can stop a process outside the foreground.
+// Async-signal-safe throughout: fcntl, poll, write, tcgetpgrp, getpgrp,
+// tcsetattr. SIGTTOU is blocked while it runs (see InstallHandlers), so that
+// neither the write nor tcsetattr can stop a process outside the
+// foreground. The descriptor is the program's own open of the terminal, so
+// that making it non-blocking changes nothing for another process; the
+// bytes wait for room only for a while (a stopped terminal, nobody reading).
 void RestoreOnFatalSignal(int signal) {
   if (fatalRestore.fd >= 0) {
     const int index = fatalRestore.current;
     if (fatalRestore.length[index] > 0 && tcgetpgrp(fatalRestore.fd) == getpgrp()) {
-      [[maybe_unused]] const ssize_t ignored =
-          write(fatalRestore.fd, fatalRestore.bytes[index], fatalRestore.length[index]);
+      const int flags = fcntl(fatalRestore.fd, F_GETFL);
+      if (flags >= 0 && fcntl(fatalRestore.fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+        WriteWithin(fatalRestore.fd,
+                    std::string_view(fatalRestore.bytes[index], fatalRestore.length[index]),
+                    kWayOutWait);
+      }
     }
     if (fatalRestore.restoreSettings) tcsetattr(fatalRestore.fd, TCSANOW, &fatalRestore.settings);
   }
@@ -32,6 +41,22 @@ void RestoreOnFatalSignal(int signal) {
 
 constexpr int kRecordedSignals[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals whose default action ends the process; the real-time
+// signals come on top (their numbers are known only at run time).
+constexpr int kOtherEndSignals[] = {SIGTRAP,   SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM,
+                                    SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                    SIGIO,     SIGPWR,  SIGSYS};
+
+bool IsIgnored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Records an end signal unless the parent chose to ignore it (a pipeline
+// that ignores SIGPIPE, a job that ignores SIGALRM).
+void RecordUnlessIgnored(int signal) {
+  if (!IsIgnored(signal)) SetHandler(signal, Record);
+}
 
 }  // namespace
 
@@ -108,6 +133,8 @@ void InstallHandlers() {
     wakePipe[0] = wakePipe[1] = -1;
   }
   for (int signal : kRecordedSignals) SetHandler(signal, Record);
+  for (int signal : kOtherEndSignals) RecordUnlessIgnored(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) RecordUnlessIgnored(signal);
   for (int signal : kFatalSignals) SetHandler(signal, RestoreOnFatalSignal);
 }
 

@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <string_view>
@@ -19,7 +20,10 @@ extern volatile std::sig_atomic_t gotInterrupt;
 extern volatile std::sig_atomic_t gotStop;
 extern volatile std::sig_atomic_t gotContinue;
 extern volatile std::sig_atomic_t gotResize;
-extern volatile std::sig_atomic_t gotEnd;  // the number of SIGTERM, SIGHUP or SIGQUIT
+// The number of the last signal recorded whose default action ends the
+// process: SIGTERM, SIGHUP and every other such signal that does not come
+// from a fault (SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals...).
+extern volatile std::sig_atomic_t gotEnd;
 
 // True when the flag was set; clears it.
 bool Take(volatile std::sig_atomic_t& flag);
@@ -31,8 +35,9 @@ int WakeDescriptor();
 // Empties the pipe after a wake-up.
 void DrainWakePipe();
 
-// Installs the recording handlers (SIGINT, SIGTSTP, SIGCONT, SIGWINCH,
-// SIGTERM, SIGHUP, SIGQUIT) and the fatal-signal restore.
+// Installs the recording handlers (SIGINT, SIGTSTP, SIGCONT, SIGWINCH and
+// every end signal) and the fatal-signal restore. An end signal other than
+// SIGTERM, SIGHUP and SIGQUIT that the parent left ignored stays ignored.
 void InstallHandlers();
 
 // Sets one signal's handler, without SA_RESTART: a blocked read or write
@@ -42,6 +47,11 @@ void SetHandler(int signal, void (*handler)(int));
 // The recording handler itself, for putting it back after a default action.
 void Record(int signal);
 
+// How long a way out that a signal or a break has begun waits for room to
+// write its bytes, on a terminal whose output is stopped (Ctrl-S) or that
+// nobody reads; the settings are put back in any case.
+inline constexpr std::chrono::milliseconds kWayOutWait{300};
+
 // What a fatal signal sends and sets before the process dies, prepared by
 // the main flow so that the handler only writes and sets: the bytes that
 // leave the terminal clean as far as the program has changed it (none when
@@ -50,7 +60,7 @@ void Record(int signal);
 // program has changed them. The bytes live in two buffers, and the main
 // flow fills the one not in use before it switches, so that a signal never
 // sees half of them.
-inline constexpr std::size_t kFatalBytesCapacity = 64;
+inline constexpr std::size_t kFatalBytesCapacity = 256;
 struct FatalRestore {
   int fd = -1;
   termios settings{};

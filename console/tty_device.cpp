@@ -14,16 +14,22 @@
 // pending is handled before anything touches the terminal, and no way out
 // can stop the process: SIGTTOU is blocked while it runs.
 //
+// A write to the terminal may block (output stopped with Ctrl-S or tcflow,
+// nobody reading): a break or an end signal interrupts it and is acted on at
+// once. The way-out bytes then wait for room only for a while, the settings
+// go back in any case, and the process ends as it would otherwise.
+//
 // Escape sequences sent from here (the renderer sends the rest):
 //
 //   ESC P $ q SP q ESC \   DECRQSS for DECSCUSR: the user's cursor style
 //   ESC [ c                primary device attributes, whose answer closes
 //                          the exchange
 //   ESC [ 0 m              SGR 0 (stream mode, and the fatal-signal restore)
-//   ESC [ r, ESC [ ? 25 h, ESC [ Ps SP q, ESC [ 25 ; 1 H
-//                          the fatal-signal restore in screen mode
+//
+// In screen mode the fatal-signal restore is the renderer's Finish sequence.
 #include "console/tty_device.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -76,6 +82,10 @@ class SignalBlock {
  private:
   sigset_t previous_{};
 };
+
+// A break or an end signal recorded: what a write to the terminal that it
+// interrupts gives way to.
+bool WayOutSignalled() { return signals::gotEnd != 0 || signals::gotInterrupt != 0; }
 
 std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
                                           std::optional<Clock::time_point> b) {
@@ -188,9 +198,14 @@ class TerminalDevice final : public Device {
 
   LocalTime Now() override { return LocalClock(); }
 
+  // A signal that comes while the terminal is put back (a write that
+  // blocks, the wait for the answers) still ends the process as it would
+  // have: an end signal by itself, a break with 255.
   [[noreturn]] void Exit(int code) override {
     HandleEndSignal();
     Restore(WayOut::kProgramEnd);
+    HandleEndSignal();
+    if (breakRequested_ || signals::gotInterrupt != 0) code = 255;
     std::exit(code);
   }
 
@@ -212,9 +227,10 @@ class TerminalDevice final : public Device {
   // Ctrl-C and Ctrl-Z into signals. TCSADRAIN keeps type-ahead. From outside
   // the foreground tcsetattr stops the process (SIGTTOU) and, once it is
   // continued, fails with EINTR: the continue then decides whether to try
-  // again.
+  // again. On a stopped terminal TCSADRAIN waits until a signal interrupts
+  // it: an end signal or a break is then acted on.
   void EnterRawMode() {
-    while (!raw_ && !away_ && !rawRefused_) {
+    while (!raw_ && !away_ && !rawRefused_ && !breakRequested_) {
       termios raw = saved_;
       raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
       raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -378,13 +394,43 @@ class TerminalDevice final : public Device {
     if (model_ != nullptr && !plain_) renderer_.Invalidate();
   }
 
+  // A write that blocks (output stopped, nobody reading) gives way to a
+  // break or an end signal: an end signal ends the program at once, a break
+  // is taken at the next look at the signals; what was not sent stays
+  // pending for the way out.
   void SendPending() {
     if (out_.empty()) return;
-    const bool sent = WriteAll(fd_, out_);
-    lastSent_ = out_.back();
-    out_.clear();
+    const WriteProgress progress = WriteUnlessInterrupted(fd_, out_, WayOutSignalled);
+    if (progress.written > 0) lastSent_ = out_[progress.written - 1];
+    out_.erase(0, progress.written);
     UpdateFatalBytes();
-    if (!sent) TerminalGone();
+    if (progress.failed) TerminalGone();
+    HandleEndSignal();
+  }
+
+  // The way-out bytes. Once a break or a signal has begun the way out, or
+  // interrupts its write, they wait for room only for a while.
+  void SendWayOut(WayOut way) {
+    std::string_view rest = out_;
+    if (way != WayOut::kSignal && !breakRequested_ && !WayOutSignalled()) {
+      const WriteProgress progress = WriteUnlessInterrupted(fd_, out_, WayOutSignalled);
+      rest.remove_prefix(progress.failed ? rest.size() : progress.written);
+    }
+    if (!rest.empty()) rest.remove_prefix(WriteForAWhile(rest));
+    const std::size_t sent = out_.size() - rest.size();
+    if (sent > 0) lastSent_ = out_[sent - 1];
+    out_.clear();
+  }
+
+  // Writes what goes out within kWayOutWait. The descriptor is the
+  // program's own open of /dev/tty, so that its non-blocking mode is seen
+  // by no other process (the shell's descriptors are other opens).
+  std::size_t WriteForAWhile(std::string_view bytes) {
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return 0;
+    const std::size_t written = WriteWithin(fd_, bytes, signals::kWayOutWait);
+    fcntl(fd_, F_SETFL, flags);
+    return written;
   }
 
   // What a fatal signal sends: what leaves the terminal clean from what has
@@ -398,9 +444,7 @@ class TerminalDevice final : public Device {
     } else if (plain_) {
       if (!lineStart) bytes += "\r\n";
     } else if (drawn_) {
-      bytes += "\x1b[r\x1b[0m\x1b[?25h";
-      if (cursorShapes_) bytes += cursorRestore_;
-      bytes += "\x1b[25;1H\r\n";
+      bytes = renderer_.FinishSequence(*model_, size_);
     }
     signals::SetFatalBytes(bytes);
   }
@@ -418,7 +462,8 @@ class TerminalDevice final : public Device {
   // found, and puts its settings back. Only in the foreground is anything
   // drawn; stream-mode text is the program's output and goes out as any
   // program's does. A terminal that cannot be written to any more is no
-  // reason to stop here.
+  // reason to stop here, nor one whose output is stopped: the settings go
+  // back with TCSANOW, which does not wait for the output to drain.
   void LeaveTerminal(WayOut way) {
     const bool drawing = !away_ && InForeground();
     if (model_ == nullptr) {
@@ -438,13 +483,9 @@ class TerminalDevice final : public Device {
         out_ += renderer_.Finish(*model_, size_);
       }
     }
-    if (!out_.empty()) {
-      WriteAll(fd_, out_);
-      lastSent_ = out_.back();
-      out_.clear();
-    }
+    if (!out_.empty()) SendWayOut(way);
     if (settingsChanged_) {
-      tcsetattr(fd_, TCSADRAIN, &saved_);
+      tcsetattr(fd_, TCSANOW, &saved_);
       settingsChanged_ = false;
       signals::fatalRestore.restoreSettings = 0;
     }

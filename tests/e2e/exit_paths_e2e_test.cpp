@@ -1,9 +1,14 @@
 // Every way out of the programs leaves the terminal as it was found: the
 // termios settings, the colours, a visible cursor of the terminal's own
 // shape, a whole-screen scroll region and a fresh row for what comes next.
-// Beside the ends: a hang-up and the end of input end KORMANTA at once,
-// Ctrl-Z and a resize redraw it, and waiting for a key uses no processor.
+// The ends include a break or an end signal while a write to the terminal
+// blocks, and every signal whose default action ends the process. Beside
+// the ends: a hang-up and the end of input end KORMANTA at once, Ctrl-Z and
+// a resize redraw it, waiting for a key uses no processor, raw mode takes
+// Ctrl-S as a key, and a program that ends right after asking the terminal
+// takes its slow answers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +18,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -643,6 +649,188 @@ TEST_P(ExitPathWaiting, UsesNoProcessorTime) {
 
 INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathWaiting, ::testing::ValuesIn(kWaits),
                          CaseName<WaitCase>);
+
+// ---------------------------------------------------------------------------
+// A break or an end signal while a write to the terminal blocks, because
+// its output is stopped or nobody reads it: acted on at once, the settings
+// put back, and the process ends as it would otherwise.
+
+enum class Stall { kOutputStopped, kNobodyReads };
+enum class Request { kCtrlC, kSigterm, kSighup };
+
+struct BlockedProgram {
+  const char* name;
+  const std::string* program;
+  std::vector<std::string> arguments;
+  bool screenMode;  // in raw mode at its first question when it is stalled
+};
+
+const std::vector<BlockedProgram> kBlockedPrograms = {
+    {"Talvesko", &kTalvesko, {"ff"}, false},
+    {"KormantaHelp", &kKormanta, {"?"}, false},
+    {"Kormanta", &kKormanta, {}, true},
+};
+
+void PrintTo(const BlockedProgram& program, std::ostream* out) { *out << program.name; }
+void PrintTo(Stall stall, std::ostream* out) {
+  *out << (stall == Stall::kOutputStopped ? "output stopped" : "nobody reads");
+}
+void PrintTo(Request request, std::ostream* out) {
+  static constexpr const char* kNames[] = {"Ctrl-C", "SIGTERM", "SIGHUP"};
+  *out << kNames[static_cast<int>(request)];
+}
+
+using BlockedCase = std::tuple<BlockedProgram, Stall, Request>;
+
+std::string BlockedCaseName(const ::testing::TestParamInfo<BlockedCase>& info) {
+  const auto& [program, stall, request] = info.param;
+  static constexpr const char* kStalls[] = {"OutputStopped", "NobodyReads"};
+  static constexpr const char* kRequests[] = {"CtrlC", "Sigterm", "Sighup"};
+  return std::string(program.name) + kStalls[static_cast<int>(stall)] +
+         kRequests[static_cast<int>(request)];
+}
+
+class ExitPathBlockedWrite : public ::testing::TestWithParam<BlockedCase> {};
+
+TEST_P(ExitPathBlockedWrite, EndsAtOnceWithTheSettingsPutBack) {
+  const auto& [program, stall, request] = GetParam();
+  // A program in stream mode writes as it starts: stalled from the start,
+  // its first write blocks. In raw mode flow control is off, so that only
+  // tcflow stops the output; the echo of a key then blocks.
+  PtyOptions options;
+  if (!program.screenMode) {
+    options.outputStoppedAtStart = stall == Stall::kOutputStopped;
+    options.readerStalledAtStart = stall == Stall::kNobodyReads;
+  }
+  PtySession session(*program.program, program.arguments, options);
+  if (program.screenMode) {
+    ASSERT_TRUE(session.WaitUntil([&] {
+      return session.RowText(7) == Trimmed(kFromBasePrompt) &&
+             session.CursorPosition() == Position{24, 7};
+    })) << session.ScreenDump();
+    if (stall == Stall::kOutputStopped) {
+      session.StopOutput();
+    } else {
+      session.StallReader();
+    }
+    ASSERT_TRUE(session.SendKeys("1"));
+  }
+  ASSERT_TRUE(session.WaitUntilBlockedInWrite()) << "never blocked";
+
+  ExitStatus expected = kBreak;
+  switch (request) {
+    case Request::kCtrlC:
+      ASSERT_TRUE(session.SendKeys("\x03"));
+      break;
+    case Request::kSigterm:
+      session.SendSignal(SIGTERM);
+      expected = ExitStatus::KilledBy(SIGTERM);
+      break;
+    case Request::kSighup:
+      session.SendSignal(SIGHUP);
+      expected = ExitStatus::KilledBy(SIGHUP);
+      break;
+  }
+  EXPECT_EQ(session.WaitForExit(2s), expected);
+  ASSERT_TRUE(session.SettingsAtExit().has_value());
+  EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitPaths, ExitPathBlockedWrite,
+    ::testing::Combine(::testing::ValuesIn(kBlockedPrograms),
+                       ::testing::Values(Stall::kOutputStopped, Stall::kNobodyReads),
+                       ::testing::Values(Request::kCtrlC, Request::kSigterm, Request::kSighup)),
+    BlockedCaseName);
+
+// ---------------------------------------------------------------------------
+// Every other signal whose default action ends the process: the terminal
+// put back as on every way out (the settings, the whole-screen scroll
+// region, the cursor's own shape, a fresh row erased), then the process
+// ends by that signal. The signals that come from a fault send bytes
+// prepared beforehand: the same.
+
+struct FatalCase {
+  std::string name;
+  int signal;
+};
+
+void PrintTo(const FatalCase& fatal, std::ostream* out) { *out << fatal.name; }
+
+std::vector<FatalCase> FatalCases() {
+  std::vector<FatalCase> cases;
+  for (int signal :
+       {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+        SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS}) {
+    cases.push_back({sigabbrev_np(signal), signal});
+  }
+  cases.push_back({"RTMIN", SIGRTMIN});
+  cases.push_back({"RTMIN1", SIGRTMIN + 1});
+  cases.push_back({"RTMAX", SIGRTMAX});
+  return cases;
+}
+
+class ExitPathFatalSignal : public ::testing::TestWithParam<FatalCase> {
+ protected:
+  // No core files from the signals that dump one.
+  static void SetUpTestSuite() {
+    rlimit none{0, 0};
+    getrlimit(RLIMIT_CORE, &none);
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &none);
+  }
+};
+
+TEST_P(ExitPathFatalSignal, LeavesTheTerminalCleanAndEndsByTheSignal) {
+  const FatalCase& fatal = GetParam();
+  Kormanta kormanta;
+  PtySession& session = kormanta.session;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(Question::kValue, kScrollingPasses)));
+  ASSERT_NE(session.RawOutput().find(kWindowRegion), std::string::npos) << "not scrolled yet";
+  ASSERT_TRUE(session.CursorShape().has_value()) << "the line editor sets its shape";
+  session.SendSignal(fatal.signal);
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::KilledBy(fatal.signal)) << session.ScreenDump();
+  EXPECT_EQ(LastScrollRegion(session.RawOutput()), "\x1b[r");
+  ExpectCleanTerminal(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathFatalSignal, ::testing::ValuesIn(FatalCases()),
+                         CaseName<FatalCase>);
+
+// ---------------------------------------------------------------------------
+// Raw mode takes flow control off: Ctrl-S reaches ReadLine, which erases
+// with it, instead of stopping the terminal's output.
+
+TEST(ExitPathRawMode, CtrlSReachesTheLineEditor) {
+  Kormanta kormanta;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(Question::kFromBase)));
+  ASSERT_TRUE(kormanta.Reach({"12", 7, kFromBasePrompt + "12", 26}));
+  ASSERT_TRUE(kormanta.Reach({"\x13", 7, kFromBasePrompt + "1", 25}));
+  ASSERT_TRUE(kormanta.Reach({"6", 7, kFromBasePrompt + "16", 26}));
+}
+
+// ---------------------------------------------------------------------------
+// A program that ends right after asking the terminal waits for the
+// answers, so that an answer slow to come does not reach the shell after
+// it as typed text.
+
+TEST(ExitPathAnswers, AProgramEndingRightAfterAskingTakesTheSlowAnswers) {
+  PtySession shell(kInteractiveShell, kInteractiveShellArguments,
+                   InteractiveShellOptions(PtyOptions{.environment = {{"K", kKormanta}},
+                                                      .answers = QueryAnswers::kAsXterm,
+                                                      .answerDelay = 200ms}));
+  ASSERT_TRUE(shell.WaitForText("$ ")) << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("\"$K\"\r"));
+  ASSERT_TRUE(shell.WaitForText(Trimmed(kFromBasePrompt))) << shell.ScreenDump();
+  ASSERT_TRUE(shell.HoldsAnswers()) << "the cursor style is asked with the first screen";
+  ASSERT_TRUE(shell.SendKeys("\x03"));
+  ASSERT_TRUE(shell.WaitUntil([&] { return shell.RowText(8) == "$"; })) << shell.ScreenDump();
+  ASSERT_TRUE(shell.WaitUntil([&] { return !shell.HoldsAnswers(); }));
+  ASSERT_TRUE(shell.SendKeys("echo DO\"\"NE\r"));
+  ASSERT_TRUE(shell.WaitUntil([&] { return RowMatching(shell, "DONE") != 0; }))
+      << shell.ScreenDump();
+  EXPECT_EQ(shell.RowText(RowMatching(shell, "DONE") - 1), "$ echo DO\"\"NE") << shell.ScreenDump();
+}
 
 }  // namespace
 }  // namespace e2e

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -140,6 +142,33 @@ TEST_F(JobControl, ABackgroundJobKilledBeforeItDrewWritesNothing) {
   ASSERT_TRUE(KillJob());
   EXPECT_EQ(shell.RawOutput().find('\x1b'), std::string::npos) << Visible(shell.RawOutput());
   EXPECT_TRUE(shell.WaitForText("one"));
+}
+
+// Stopped from outside (SIGSTOP, which the program cannot see) while the
+// terminal is set back meanwhile, as a shell does for a stopped job, then
+// continued: the program notices the continue and takes raw mode again.
+TEST(JobControlFromOutside, AContinueWithoutItsOwnStopTakesRawModeAgain) {
+  PtySession session(kKormanta, {});
+  const auto atFromBase = [&] {
+    return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
+           session.CursorPosition() == Position{24, 7};
+  };
+  ASSERT_TRUE(session.WaitUntil(atFromBase)) << session.ScreenDump();
+  const std::optional<TerminalSettings> raw = session.CurrentSettings();
+  ASSERT_TRUE(raw.has_value());
+  ASSERT_NE(*raw, session.SettingsAtStart()) << "raw mode while it waits";
+
+  session.SendSignal(SIGSTOP);
+  session.PutBackSettingsAtStart();
+  session.SendSignal(SIGCONT);
+  EXPECT_TRUE(session.WaitUntil([&] { return session.CurrentSettings() == raw; }, 2s))
+      << "still cooked after the continue";
+  ASSERT_TRUE(session.SendKeys("16\r"));
+  EXPECT_TRUE(session.WaitUntil([&] {
+    return session.RowText(8) == "TO BASE   (RETURN=10)?" &&
+           session.CursorPosition() == Position{24, 8};
+  })) << session.ScreenDump();
+  EXPECT_EQ(session.RowText(7), "FROM BASE (RETURN=10)? 16");
 }
 
 }  // namespace

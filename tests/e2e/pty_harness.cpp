@@ -43,6 +43,9 @@ constexpr std::chrono::milliseconds kReapInterval{10};
 // without pause cannot keep a wait from seeing its deadline.
 constexpr int kReadsPerRound = 16;
 
+// How long a terminal's buffer gets no room before it counts as full.
+constexpr std::chrono::milliseconds kFullAfter{50};
+
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -417,6 +420,12 @@ struct PtySession::Callbacks {
         (answers == QueryAnswers::kWithoutCursorStyle && cursorStyle)) {
       return;
     }
+    auto* session = static_cast<PtySession*>(user);
+    if (session->answerDelay_.count() > 0) {
+      session->heldAnswers_.push_back(
+          {Clock::now() + session->answerDelay_, std::string(bytes, length)});
+      return;
+    }
     Output(bytes, length, user);
   }
 
@@ -448,12 +457,14 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     termios settings{};
     if (tcgetattr(slave_, &settings) != 0) ThrowErrno("tcgetattr");
     settingsAtStart_ = TerminalSettings::From(settings);
+    startSettings_ = settings;
 
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
     answers_ = options.answers;
+    answerDelay_ = options.answerDelay;
     vterm_output_set_callback(vterm_, &Callbacks::Answer, this);
     if (options.themeColours) SetThemeColours(vterm_);
     vterm_screen_reset(screen_, 1);
@@ -467,6 +478,17 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     UniqueFd errorRead;
     UniqueFd errorWrite;
     MakePipe(errorRead, errorWrite);
+
+    if (options.outputStoppedAtStart) {
+      // Ctrl-S, and the wait until the line discipline has taken it.
+      if (write(master_, "\x13", 1) != 1) ThrowErrno("write");
+      const auto deadline = Clock::now() + kDefaultTimeout;
+      pollfd room{slave_, POLLOUT, 0};
+      while (poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) && Clock::now() < deadline) {
+        poll(nullptr, 0, 1);
+      }
+    }
+    if (options.readerStalledAtStart) StallReader();
 
     pid_ = fork();
     if (pid_ < 0) ThrowErrno("fork");
@@ -505,14 +527,20 @@ void PtySession::ReleaseResources() {
 
 bool PtySession::Service(Clock::time_point deadline) {
   if (Finished()) return false;
+  ReleaseAnswers();
   pollfd fds[2] = {};
   nfds_t count = 0;
   int masterIndex = -1;
-  if (!outputEnded_) {
+  if (!outputEnded_ && (Reading() || !pendingInput_.empty())) {
     masterIndex = static_cast<int>(count);
-    fds[count++] = {master_, static_cast<short>(POLLIN | (pendingInput_.empty() ? 0 : POLLOUT)), 0};
+    fds[count++] = {
+        master_,
+        static_cast<short>((Reading() ? POLLIN : 0) | (pendingInput_.empty() ? 0 : POLLOUT)), 0};
   }
   int timeout = PollTimeout(deadline);
+  if (!heldAnswers_.empty()) {
+    timeout = std::min(timeout, PollTimeout(heldAnswers_.front().due));
+  }
   if (!Ended()) {
     if (pidFd_ >= 0) {
       fds[count++] = {pidFd_, POLLIN, 0};
@@ -524,11 +552,19 @@ bool PtySession::Service(Clock::time_point deadline) {
   if (ready < 0 && errno != EINTR) ThrowErrno("poll");
   if (ready > 0 && masterIndex >= 0) {
     short events = fds[masterIndex].revents;
-    if ((events & (POLLIN | POLLHUP | POLLERR)) != 0) ReadAvailable();
+    if (Reading() && (events & (POLLIN | POLLHUP | POLLERR)) != 0) ReadAvailable();
     if ((events & POLLOUT) != 0) WriteAvailable();
   }
   CheckChild();
   return !Finished();
+}
+
+void PtySession::ReleaseAnswers() {
+  const auto now = Clock::now();
+  while (!heldAnswers_.empty() && heldAnswers_.front().due <= now) {
+    pendingInput_ += heldAnswers_.front().bytes;
+    heldAnswers_.pop_front();
+  }
 }
 
 void PtySession::ReadAvailable() {
@@ -626,6 +662,52 @@ ExitStatus PtySession::WaitForExit(std::chrono::milliseconds timeout) {
 
 void PtySession::SendSignal(int signal) {
   if (!Ended()) kill(pid_, signal);
+}
+
+void PtySession::StopOutput() {
+  if (tcflow(slave_, TCOOFF) != 0) ThrowErrno("tcflow");
+}
+
+void PtySession::PutBackSettingsAtStart() {
+  if (tcsetattr(slave_, TCSANOW, &startSettings_) != 0) ThrowErrno("tcsetattr");
+}
+
+void PtySession::StallReader() {
+  readerStalled_ = true;
+  FillOutputBuffer();
+}
+
+// Writes NUL bytes (which libvterm shows as nothing) through an open of the
+// terminal's own, non-blocking, until the buffers towards the master are
+// full: the kernel moves bytes on from one to the next behind the writer,
+// so that the buffer is full once no room has come for a while.
+void PtySession::FillOutputBuffer() {
+  char name[128];
+  if (ptsname_r(master_, name, sizeof name) != 0) ThrowErrno("ptsname_r");
+  UniqueFd filler(open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (filler.Get() < 0) ThrowErrno("open " + std::string(name));
+  const std::string zeros(4096, '\0');
+  pollfd room{filler.Get(), POLLOUT, 0};
+  do {
+    while (write(filler.Get(), zeros.data(), zeros.size()) > 0) {
+    }
+    if (errno != EAGAIN) ThrowErrno("filling the terminal");
+  } while (poll(&room, 1, static_cast<int>(kFullAfter.count())) == 1);
+}
+
+bool PtySession::WaitUntilBlockedInWrite(std::chrono::milliseconds timeout) {
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  const std::string write = std::to_string(SYS_write) + " ";
+  const auto deadline = Clock::now() + timeout;
+  while (!Ended()) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    if (line.starts_with(write)) return true;
+    if (Clock::now() >= deadline) return false;
+    Service(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+  }
+  return false;
 }
 
 void PtySession::Resize(int columns, int rows) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -138,6 +139,15 @@ struct PtyOptions {
   // The terminal's default colours are kThemeForeground on kThemeBackground
   // instead of libvterm's light grey on black.
   bool themeColours = false;
+  // Ctrl-S typed before the program starts, in the terminal's own flow
+  // control (IXON): the program's first write waits until output goes on
+  // (Ctrl-Q, or Ctrl-C, which starts it again too).
+  bool outputStoppedAtStart = false;
+  // Nobody reads the terminal, from before the program starts: as StallReader.
+  bool readerStalledAtStart = false;
+  // The terminal's answers to queries go to the program only this long
+  // after libvterm gave them, as over a slow link.
+  std::chrono::milliseconds answerDelay{0};
 };
 
 enum class Trailing { kTrim, kKeep };
@@ -185,6 +195,26 @@ class PtySession {
   void Pump();
 
   void SendSignal(int signal);
+
+  // Stops the terminal's output as tcflow(TCOOFF) does: the program's
+  // writes block; unlike Ctrl-S, no key it is sent starts the output again.
+  void StopOutput();
+
+  // Reads no more of the program's output and fills the terminal's buffer,
+  // as a hung ssh session does: the program's next write blocks. Reading
+  // goes on once the program has ended (the filling then comes first).
+  void StallReader();
+
+  // True as soon as the program is blocked in a write(2); false at the
+  // deadline or once it has ended.
+  bool WaitUntilBlockedInWrite(std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Sets the terminal's settings back to those found at start, as a shell
+  // does when a job it runs stops.
+  void PutBackSettingsAtStart();
+
+  // True while answers to queries are held back (PtyOptions::answerDelay).
+  bool HoldsAnswers() const { return !heldAnswers_.empty(); }
 
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
@@ -252,6 +282,9 @@ class PtySession {
   void WriteAvailable();
   void CheckChild();
   void AfterChildEnded();
+  void ReleaseAnswers();
+  void FillOutputBuffer();
+  bool Reading() const { return !readerStalled_ || Ended(); }
   void ReleaseResources();
   bool Finished() const { return Ended() && outputEnded_; }
 
@@ -279,6 +312,14 @@ class PtySession {
   bool cursorVisible_ = true;
   int bellCount_ = 0;
   std::vector<std::string> scrolledOff_;
+  bool readerStalled_ = false;
+  termios startSettings_{};
+  std::chrono::milliseconds answerDelay_{0};
+  struct HeldAnswer {
+    Clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<HeldAnswer> heldAnswers_;
 };
 
 // The kernel's unit of processor time in /proc (a clock tick, usually 10 ms).

@@ -214,8 +214,11 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
     model.Write(c.text);
     renderer.Render(model, model.TakeEvents(), {});
     const std::string region = c.text.size() > 19 ? "\x1b[r" : "";
-    EXPECT_EQ(renderer.Finish(model, {}), region + "\x1b[0m" + c.place + "\x1b[J\x1b[?25h\x1b[0 q")
-        << c.text;
+    const std::string expected = region + "\x1b[0m" + c.place + "\x1b[J\x1b[?25h\x1b[0 q";
+    // What a fatal signal sends, asked for first: the same, and it forgets
+    // nothing that Finish needs.
+    EXPECT_EQ(renderer.FinishSequence(model, {}), expected) << c.text;
+    EXPECT_EQ(renderer.Finish(model, {}), expected) << c.text;
   }
   ScreenModel full;
   ScreenRenderer renderer;

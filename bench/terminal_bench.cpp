@@ -6,7 +6,9 @@
 //  3. the same keys and scroll rendered in process on both ways of drawing,
 //     with and without background colour erase;
 //  4. the start-to-exit time and peak memory of the one-shot programs and
-//     GELMAR against /bin/true, bc and python3, from interleaved runs.
+//     GELMAR against /bin/true, bc and python3, from interleaved runs, in a
+//     UTF-8 and in the C locale (the programs read the locale's character
+//     set at start, as /bin/true reads its locale).
 // It prints tables; it checks nothing.
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/rendered_bytes.h"
@@ -263,8 +266,9 @@ struct RunFigure {
 constexpr const char* kTime = "/usr/bin/time";
 
 // One run: a new session (so the console programs find no terminal and
-// write plain text), standard output to /dev/null.
-void RunOnce(const Command& command, RunFigure& figure, bool measureMemory) {
+// write plain text), standard output to /dev/null, in the environment given.
+void RunOnce(const Command& command, RunFigure& figure, bool measureMemory,
+             char* const* environment) {
   char inputPath[] = "/tmp/terminal_bench_inputXXXXXX";
   const int inputFd = mkstemp(inputPath);
   if (inputFd < 0) return;
@@ -292,7 +296,7 @@ void RunOnce(const Command& command, RunFigure& figure, bool measureMemory) {
 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment) == 0) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -316,7 +320,20 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void StartUpFigures() {
+// This process's environment with LC_ALL set to the locale.
+std::vector<std::string> EnvironmentWithLocale(const std::string& locale) {
+  std::vector<std::string> entries = {"LC_ALL=" + locale};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("LC_ALL=")) entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+void StartUpFigures(const std::string& locale) {
+  std::vector<std::string> entries = EnvironmentWithLocale(locale);
+  std::vector<char*> environment;
+  for (std::string& entry : entries) environment.push_back(entry.data());
+  environment.push_back(nullptr);
   const std::vector<Command> commands = {
       {"/bin/true", {"/bin/true"}, ""},
       {"TALVESKO ff", {TALVESKO_PATH, "ff"}, ""},
@@ -331,14 +348,16 @@ void StartUpFigures() {
   for (int round = 0; round < kRounds; ++round) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
       if (access(commands[i].argv[0].c_str(), X_OK) != 0) continue;
-      RunOnce(commands[i], figures[i], false);
-      if (haveTime && round < 5) RunOnce(commands[i], figures[i], true);
+      RunOnce(commands[i], figures[i], false, environment.data());
+      if (haveTime && round < 5) RunOnce(commands[i], figures[i], true, environment.data());
     }
   }
   const double trueTime = Median(figures[0].milliseconds);
   const double trueMemory = static_cast<double>(figures[0].peakKilobytes);
-  std::printf("\nStart to exit, %d interleaved runs each (median), and peak memory%s\n", kRounds,
-              haveTime ? "" : " (no /usr/bin/time: install Debian's time package)");
+  std::printf(
+      "\nStart to exit in LC_ALL=%s, %d interleaved runs each (median), and peak memory%s\n",
+      locale.c_str(), kRounds,
+      haveTime ? "" : " (no /usr/bin/time: install Debian's time package)");
   std::printf("  %-24s %10s %8s %12s %8s\n", "command", "time ms", "x true", "peak KiB", "x true");
   for (std::size_t i = 0; i < commands.size(); ++i) {
     if (figures[i].milliseconds.empty()) {
@@ -375,5 +394,6 @@ int main() {
   }
   ScrollFigure();
   BothWaysOfDrawing(theirs);
-  StartUpFigures();
+  StartUpFigures("C.UTF-8");
+  StartUpFigures("C");
 }

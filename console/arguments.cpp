@@ -27,9 +27,10 @@ std::string ProgramName(int argc, const char* const* argv) {
   return std::string(path.substr(path.find_last_of('/') + 1));
 }
 
-std::vector<std::string> ConsoleArguments(int argc, const char* const* argv) {
+std::vector<std::string> ConsoleArguments(int argc, const char* const* argv,
+                                          CharacterSet characterSet) {
   std::vector<std::string> arguments = SplitArguments(argc, argv);
-  for (std::string& argument : arguments) argument = Utf8ToCp437(argument);
+  for (std::string& argument : arguments) argument = TextToCp437(argument, characterSet);
   return arguments;
 }
 

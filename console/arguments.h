@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/character_set.h"
+
 namespace console {
 
 // Splits the words argv[1] .. argv[argc - 1] at runs of bytes up to 32; the
@@ -16,7 +18,9 @@ std::vector<std::string> SplitArguments(int argc, const char* const* argv);
 // The name the program was started by, without its folder; for messages.
 std::string ProgramName(int argc, const char* const* argv);
 
-// The same, with each piece turned from UTF-8 into code page 437 codes.
-std::vector<std::string> ConsoleArguments(int argc, const char* const* argv);
+// The same, with each piece turned into code page 437 codes from the
+// character set it was given in (UTF-8, or bytes of a Latin set).
+std::vector<std::string> ConsoleArguments(int argc, const char* const* argv,
+                                          CharacterSet characterSet);
 
 }  // namespace console

@@ -1,5 +1,6 @@
-// The code page 437 glyph table, its UTF-8 forms and its reverse lookup, and
-// the strict UTF-8 decoding that turns typed or passed text back into codes.
+// The code page 437 glyph table, its forms in UTF-8, Latin-1, Latin-9 and
+// ASCII, its reverse lookup, and the decoding that turns typed or passed
+// text (strict UTF-8, or Latin bytes) back into codes.
 #include "console/cp437.h"
 
 #include <algorithm>
@@ -46,6 +47,53 @@ constexpr char32_t GlyphOf(int code) {
   return kHighGlyphs[static_cast<std::size_t>(code - 128)];
 }
 
+// The ASCII fallback of every code, the nearest printable ASCII character in
+// shape: faces and rings 'o', bullets and suns '*', inverse squares, blocks,
+// shades and the small square '#', arrows and triangles '<' '>' '^' 'v' (and
+// '|' '-' for the two-way ones), box lines '-' '=' '|', corners and crossings
+// '+', accented letters without their accent, '?' for the rest. Codes 32 to
+// 126 are themselves.
+// clang-format off
+constexpr std::string_view kLowFallback = " oo????*#o#????*><|!??#|^v><+-^v";  // 0 to 31
+constexpr char kDeleteFallback = '?';                                       // 127, the house
+constexpr std::string_view kHighFallback =                                  // 128 to 255
+    "Cueaaaac" "eeeiiiAA" "E??ooouu" "yOUcLYPf"  // 128: accented letters, currencies
+    "aiounNao" "?--?\?!<>"                        // 160: accented letters, signs
+    "###|++++" "++|+++++" "++++-+++" "+++++=++"  // 176: shades, box drawing
+    "++++++++" "+++#####"                        // 208: box drawing, blocks
+    "aB????u?" "??????e?" "=+><||?~" "o..?n2# "; // 224: Greek, mathematics
+// clang-format on
+static_assert(kLowFallback.size() == 32 && kHighFallback.size() == 128);
+
+constexpr char AsciiFallback(int code) {
+  if (code < 32) return kLowFallback[static_cast<std::size_t>(code)];
+  if (code < 127) return static_cast<char>(code);
+  if (code == 127) return kDeleteFallback;
+  return kHighFallback[static_cast<std::size_t>(code - 128)];
+}
+
+// The eight places where Latin-9 puts the euro sign and the letters that
+// French, Finnish and Estonian need in place of Latin-1's characters.
+struct LatinChange {
+  unsigned char byte;
+  char32_t character;
+};
+constexpr LatinChange kLatin9Changes[] = {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178},
+};
+
+// The character of a byte in Latin-1 or Latin-9: the byte's own value but
+// for Latin-9's changes.
+constexpr char32_t LatinCharacter(unsigned char byte, CharacterSet set) {
+  if (set == CharacterSet::kLatin9) {
+    for (const LatinChange& change : kLatin9Changes) {
+      if (change.byte == byte) return change.character;
+    }
+  }
+  return byte;
+}
+
 struct EncodedGlyph {
   std::array<char, 4> bytes{};
   std::size_t length = 0;
@@ -69,15 +117,65 @@ constexpr EncodedGlyph EncodeUtf8(char32_t codePoint) {
   return glyph;
 }
 
-// The UTF-8 bytes of every glyph, built once at compile time so that a
-// glyph is a view into static storage.
-constexpr std::array<EncodedGlyph, 256> kEncodedGlyphs = [] {
-  std::array<EncodedGlyph, 256> glyphs{};
-  for (int code = 0; code < 256; ++code) {
-    glyphs[static_cast<std::size_t>(code)] = EncodeUtf8(GlyphOf(code));
+// A glyph in a Latin set: its byte there, if the set has it, else its ASCII
+// fallback. The set's bytes 0x80 to 0x9F are controls, not glyphs, and are
+// never looked at.
+constexpr EncodedGlyph EncodeLatin(int code, CharacterSet set) {
+  const char32_t glyph = code == 0 ? U' ' : GlyphOf(code);
+  char byte = AsciiFallback(code);
+  if (glyph >= 0x20 && glyph < 0x7F) {
+    byte = static_cast<char>(glyph);
+  } else {
+    for (int candidate = 0xA0; candidate <= 0xFF; ++candidate) {
+      if (LatinCharacter(static_cast<unsigned char>(candidate), set) == glyph) {
+        byte = static_cast<char>(candidate);
+      }
+    }
   }
-  return glyphs;
+  return EncodedGlyph{{byte}, 1};
+}
+
+constexpr EncodedGlyph EncodeGlyph(int code, CharacterSet set) {
+  switch (set) {
+    case CharacterSet::kUtf8:
+      return EncodeUtf8(GlyphOf(code));
+    case CharacterSet::kLatin1:
+    case CharacterSet::kLatin9:
+      return EncodeLatin(code, set);
+    case CharacterSet::kAscii:
+      break;
+  }
+  return EncodedGlyph{{AsciiFallback(code)}, 1};
+}
+
+constexpr std::size_t kSets = 4;
+constexpr CharacterSet kAllSets[kSets] = {CharacterSet::kUtf8, CharacterSet::kLatin1,
+                                          CharacterSet::kLatin9, CharacterSet::kAscii};
+
+// The bytes of every glyph in every set, built once at compile time so that
+// a glyph is a view into static storage.
+using GlyphTable = std::array<EncodedGlyph, 256>;
+constexpr std::array<GlyphTable, kSets> kEncodedGlyphs = [] {
+  std::array<GlyphTable, kSets> tables{};
+  for (std::size_t set = 0; set < kSets; ++set) {
+    for (int code = 0; code < 256; ++code) {
+      tables[set][static_cast<std::size_t>(code)] = EncodeGlyph(code, kAllSets[set]);
+    }
+  }
+  return tables;
 }();
+
+// Outside UTF-8 a glyph is one printable ASCII byte or one byte 0xA0 to
+// 0xFF: never a control of a 7-bit or an 8-bit terminal.
+static_assert([] {
+  for (std::size_t set = 1; set < kSets; ++set) {
+    for (const EncodedGlyph& glyph : kEncodedGlyphs[set]) {
+      const auto byte = static_cast<unsigned char>(glyph.bytes[0]);
+      if (glyph.length != 1 || byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) return false;
+    }
+  }
+  return true;
+}());
 
 struct ReverseEntry {
   char32_t codePoint = 0;
@@ -127,8 +225,8 @@ constexpr LeadByte kLeadBytes[] = {
 
 }  // namespace
 
-std::string_view Cp437Glyph(std::uint8_t code) {
-  const EncodedGlyph& glyph = kEncodedGlyphs[code];
+std::string_view Cp437Glyph(std::uint8_t code, CharacterSet set) {
+  const EncodedGlyph& glyph = kEncodedGlyphs[static_cast<std::size_t>(set)][code];
   return std::string_view(glyph.bytes.data(), glyph.length);
 }
 
@@ -183,11 +281,26 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return codes;
 }
 
-std::string Cp437ToUtf8(std::string_view codes) {
-  std::string utf8;
-  utf8.reserve(codes.size() * 3);
-  for (const char code : codes) utf8 += Cp437Glyph(static_cast<std::uint8_t>(code));
-  return utf8;
+std::optional<std::uint8_t> Cp437FromByte(unsigned char byte, CharacterSet set) {
+  return Cp437FromInput(LatinCharacter(byte, set));
+}
+
+std::string TextToCp437(std::string_view text, CharacterSet set) {
+  if (!ReadsBytes(set)) return Utf8ToCp437(text);
+  std::string codes;
+  codes.reserve(text.size());
+  for (const char byte : text) {
+    codes += static_cast<char>(
+        Cp437FromByte(static_cast<unsigned char>(byte), set).value_or(kPlaceholder));
+  }
+  return codes;
+}
+
+std::string Cp437ToText(std::string_view codes, CharacterSet set) {
+  std::string text;
+  text.reserve(codes.size() * (set == CharacterSet::kUtf8 ? 3 : 1));
+  for (const char code : codes) text += Cp437Glyph(static_cast<std::uint8_t>(code), set);
+  return text;
 }
 
 }  // namespace console

@@ -196,6 +196,12 @@ bool KeyDecoder::StepEscape(unsigned char byte) {
     state_ = byte == '[' ? State::kCsi : State::kSs3;
     return true;
   }
+  if (byte >= 0x80 && ReadsBytes(options_.characterSet)) {
+    // Alt with a character of a Latin set: refused as a whole.
+    EmitUnknown();
+    Reset();
+    return true;
+  }
   if (byte >= 0x80) {
     state_ = State::kAltUtf8;
     return StepUtf8(byte);
@@ -212,6 +218,11 @@ bool KeyDecoder::StartUnit(unsigned char byte) {
   if (byte == kEsc) {
     pending_.assign(1, static_cast<char>(kEsc));
     state_ = State::kEscape;
+    return true;
+  }
+  if (byte >= 0x80 && ReadsBytes(options_.characterSet)) {
+    const std::optional<std::uint8_t> code = Cp437FromByte(byte, options_.characterSet);
+    Emit(code ? Char(*code) : Key{Key::Kind::kExtended, scan::kUnknown});
     return true;
   }
   if (byte >= 0x80) {

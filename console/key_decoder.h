@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/character_set.h"
+
 namespace console {
 
 // Scan codes of the extended keys.
@@ -79,6 +81,10 @@ class KeyDecoder {
     // or with 13 10: there a 10 right after a 13 ends the same line, and is
     // dropped.
     bool joinCarriageReturnLineFeed = false;
+    // The terminal's character set: a byte from 0x80 up begins a UTF-8
+    // character, except in the Latin sets, where it is one character by
+    // itself (a byte without a code is refused).
+    CharacterSet characterSet = CharacterSet::kUtf8;
   };
 
   KeyDecoder() = default;

@@ -23,7 +23,8 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
-// Output goes to standard output as plain UTF-8 text, with no escape
+// Output goes to standard output as plain text in the locale's character
+// set, with no escape
 // sequence. In screen mode a row is written when the cursor leaves it, so
 // that what a full-screen program draws still reads as clean lines. Keys
 // come from standard input.
@@ -31,7 +32,8 @@ class PlainDevice final : public Device {
  public:
   explicit PlainDevice(std::string programName)
       : programName_(std::move(programName)),
-        decoder_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true}) {
+        decoder_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true,
+                                     .characterSet = ProcessCharacterSet()}) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
   }
   ~PlainDevice() override { Flush(); }

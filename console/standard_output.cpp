@@ -27,6 +27,7 @@ void Flush() {
 
 void StartProgram(int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
+  UseLocaleCharacterSet();
   arguments = SplitArguments(argc, argv);
   programName = ProgramName(argc, argv);
 }
@@ -48,10 +49,15 @@ void WriteLine(std::int32_t number) {
   WriteText("\r\n");
 }
 
-std::string EchoedText(std::string_view bytes) {
+std::string EchoedText(std::string_view bytes, CharacterSet set) {
   const auto isC1 = [](char32_t value) { return value >= 0x80 && value <= 0x9F; };
   std::string echoed;
   echoed.reserve(bytes.size());
+  if (set != CharacterSet::kUtf8) {
+    // Every such byte is a C1 control to a terminal that is not UTF-8.
+    for (const char byte : bytes) echoed += isC1(static_cast<unsigned char>(byte)) ? '?' : byte;
+    return echoed;
+  }
   while (!bytes.empty()) {
     const Utf8Char character = DecodeUtf8Char(bytes);
     const std::string_view taken = bytes.substr(0, character.length);
@@ -67,6 +73,10 @@ std::string EchoedText(std::string_view bytes) {
   }
   return echoed;
 }
+
+std::string EchoedText(std::string_view bytes) { return EchoedText(bytes, ProcessCharacterSet()); }
+
+std::string Glyphs(std::string_view codes) { return Cp437ToText(codes, ProcessCharacterSet()); }
 
 int ArgumentCount() { return static_cast<int>(arguments.size()); }
 

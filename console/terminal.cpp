@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "console/arguments.h"
+#include "console/character_set.h"
 #include "console/plain_device.h"
 #include "console/tty_device.h"
 
@@ -26,6 +27,8 @@ LocalTime LocalClock() {
 }
 
 ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
+  // First of all: the devices and the arguments read in the locale's set.
+  const CharacterSet characterSet = UseLocaleCharacterSet();
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios settings{};
   if (fd >= 0 && tcgetattr(fd, &settings) == 0) {
@@ -34,7 +37,7 @@ ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
     if (fd >= 0) close(fd);
     device_ = MakePlainDevice(ProgramName(argc, argv));
   }
-  console_ = std::make_unique<Console>(*device_, ConsoleArguments(argc, argv));
+  console_ = std::make_unique<Console>(*device_, ConsoleArguments(argc, argv, characterSet));
   InstallConsole(console_.get());
 }
 

@@ -51,7 +51,7 @@ void Transcript::WriteRow(std::string_view codes, std::string& out) {
     written_.clear();
   }
   if (codes.size() > written_.size()) {
-    out += Cp437ToUtf8(codes.substr(written_.size()));
+    out += Cp437ToText(codes.substr(written_.size()), ProcessCharacterSet());
     written_ = codes;
   }
 }

@@ -14,7 +14,7 @@ namespace console {
 class Transcript {
  public:
   // Called at every flush, so before every wait for a key. Appends to out,
-  // as UTF-8, what the model's events since the last call say (every bell,
+  // in the process's character set, what the model's events since the last call say (every bell,
   // and the rest of every row left, with a line end), then the part of the
   // cursor's row not yet written, with no line end. A row that changed
   // where it was already written is written again whole on a fresh line.

@@ -523,7 +523,8 @@ class TerminalDevice final : public Device {
   StreamText stream_;
   TerminalReplies replies_;
   std::string out_;
-  KeyDecoder decoder_;
+  // Keys are read in the character set chosen at the start.
+  KeyDecoder decoder_{KeyDecoder::Options{.characterSet = ProcessCharacterSet()}};
 };
 
 }  // namespace

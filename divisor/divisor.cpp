@@ -18,10 +18,11 @@ constexpr std::string_view kAffiliation = "Part of the Radix Suite of number bas
 constexpr std::string_view kContact = "Reports and suggestions: the Radix Suite project";
 
 constexpr std::string_view kUsage = "Usage: GELMAR [/b] FirstInteger SecondInteger";
-// Code page 437 196 and 217, the single horizontal line and the up-and-left
-// corner, as UTF-8 (U+2500, U+2518). They stand in columns 16 and 17, the
-// corner under the b of "[/b]".
-constexpr std::string_view kBatchPointer = "     Batchmode \xE2\x94\x80\xE2\x94\x98";
+// Followed by code page 437 196 and 217, the single horizontal line and the
+// up-and-left corner (U+2500, U+2518 in UTF-8; "-+" in ASCII). They stand in
+// columns 16 and 17, the corner under the b of "[/b]".
+constexpr std::string_view kBatchPointer = "     Batchmode ";
+constexpr std::string_view kPointerCodes = "\xC4\xD9";
 constexpr std::string_view kPurpose = "Calculates the largest common divisor of two integers.";
 
 constexpr std::string_view kValueError = "ERROR IN VALUE";
@@ -196,7 +197,8 @@ void PrintHelp() {
 
 void PrintUsage() {
   out::WriteLine(kUsage);
-  out::WriteLine(kBatchPointer);
+  out::WriteText(kBatchPointer);
+  out::WriteLine(out::Glyphs(kPointerCodes));
 }
 
 void SoundBell() { out::WriteText("\a"); }

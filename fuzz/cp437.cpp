@@ -1,6 +1,6 @@
-// Fuzz target for the code page 437 conversions: DecodeUtf8Char and
-// Utf8ToCp437 on any bytes, Cp437ToUtf8 on any codes, Cp437FromCodePoint on
-// any code point.
+// Fuzz target for the code page 437 conversions: DecodeUtf8Char,
+// Utf8ToCp437 and TextToCp437 on any bytes, Cp437ToUtf8 and Cp437ToText on
+// any codes, Cp437FromCodePoint on any code point.
 //
 // Checked for every input:
 // - DecodeUtf8Char agrees with a reference decoder that finds, at each
@@ -16,6 +16,9 @@
 //   and the codes 1 to 31 as the placeholder.
 // - Cp437FromCodePoint is the inverse of the glyph table; Cp437FromInput is
 //   the same but for the glyphs of the codes 1 to 31.
+// - In Latin-1, Latin-9 and ASCII every glyph is one printable byte (never
+//   0x80 to 0x9F), a Latin byte reads back as its code, the Latin sets read
+//   text a byte at a time and ASCII reads it as UTF-8.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -180,6 +183,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(CheckDecoding(utf8) == roundTrip, "Cp437ToUtf8 wrote something other than the glyphs");
   if (console::Utf8ToCp437(utf8) != roundTrip) {
     Fail("the codes \"" + Printable(bytes) + "\" do not come back from their glyphs");
+  }
+
+  // Outside UTF-8: one byte per code, never a control of a 7-bit or an
+  // 8-bit terminal (C0, DEL, C1), nothing but ASCII in ASCII; in the Latin
+  // sets text is read a byte at a time, and a Latin glyph reads back as its
+  // code.
+  for (const console::CharacterSet set :
+       {console::CharacterSet::kLatin1, console::CharacterSet::kLatin9,
+        console::CharacterSet::kAscii}) {
+    const std::string text = console::Cp437ToText(bytes, set);
+    Require(text.size() == bytes.size(), "outside UTF-8 a glyph must be one byte");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      Require(byte >= 0x20 && byte != 0x7F && (byte < 0x80 || byte >= 0xA0),
+              "outside UTF-8 a glyph must be a printable byte");
+      Require(set != console::CharacterSet::kAscii || byte < 0x80, "an ASCII glyph must be ASCII");
+      const auto code = static_cast<unsigned char>(bytes[i]);
+      if (byte >= 0xA0 && code >= 32) {
+        Require(console::Cp437FromByte(byte, set) == code, "a Latin glyph must read back");
+      }
+    }
+    if (console::ReadsBytes(set)) {
+      const std::string read = console::TextToCp437(bytes, set);
+      Require(read.size() == bytes.size(), "a Latin set must give one code per byte");
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        Require(static_cast<unsigned char>(read[i]) ==
+                    console::Cp437FromByte(byte, set).value_or(console::kPlaceholder),
+                "a Latin byte must be its code or the placeholder");
+      }
+    } else {
+      Require(console::TextToCp437(bytes, set) == codes, "ASCII must read UTF-8");
+    }
   }
 
   const std::uint32_t inRange = codePoint % 0x110000;

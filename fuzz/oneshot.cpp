@@ -126,7 +126,8 @@ std::vector<std::string> CommandLine(std::string_view bytes) {
   }
   Require(console::SplitArguments(argc, argv.data()) == runs,
           "the arguments must be the runs of bytes above 32");
-  std::vector<std::string> arguments = console::ConsoleArguments(argc, argv.data());
+  std::vector<std::string> arguments =
+      console::ConsoleArguments(argc, argv.data(), console::CharacterSet::kUtf8);
   Require(arguments.size() == runs.size(), "each run must be one argument");
   for (std::size_t i = 0; i < runs.size(); ++i) {
     Require(arguments[i] == console::Utf8ToCp437(runs[i]),

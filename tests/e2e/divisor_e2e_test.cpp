@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef GELMAR_PATH
@@ -38,16 +39,34 @@ void CloseIfOpen(int& fd) {
   fd = -1;
 }
 
+// The locale GELMAR runs in, as environment entries that replace the test's
+// own LC_ALL: a UTF-8 one unless a test names another.
+const std::vector<std::string> kUtf8Locale = {"LC_ALL=C.UTF-8"};
+const std::vector<std::string> kCLocale = {"LC_ALL=C"};
+const std::vector<std::string> kLatin1Locale = {"LC_ALL=en_US.ISO-8859-1",
+                                                std::string("LOCPATH=") + TEST_LOCALES_PATH};
+
 // Runs GELMAR with the arguments as its argv words, standard input from
 // /dev/null, and waits for both output streams to end and for the process.
 Outcome RunGelmar(const std::vector<std::string>& arguments,
-                  Destination destination = Destination::kPipe) {
+                  Destination destination = Destination::kPipe,
+                  const std::vector<std::string>& locale = kUtf8Locale) {
   std::vector<char*> argv;
   std::string programPath = GELMAR_PATH;
   argv.push_back(programPath.data());
   std::vector<std::string> words = arguments;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = locale;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with("LC_ALL=") && !text.starts_with("LOCPATH=")) {
+      environment.emplace_back(text);
+    }
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
@@ -77,7 +96,7 @@ Outcome RunGelmar(const std::vector<std::string>& arguments,
         dup2(errPipe[1], STDERR_FILENO) < 0) {
       _exit(126);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
 
@@ -260,6 +279,30 @@ TEST(GelmarEndToEndTest, GivesTheExactBytesOfTheEdgeCases) {
       {{"/bh", "1", "2"}, InvalidSwitch("/bh")},
       {{"1", "2", "3"}, Normal(Line("1 2 --> 1"))},
   });
+}
+
+// Outside a UTF-8 locale the usage line's two box-drawing characters are
+// their ASCII forms, and every byte 0x80 to 0x9F of an echoed argument is
+// "?"; other bytes pass as they are (e acute in Latin-1).
+TEST(GelmarEndToEndTest, WritesInTheLocalesCharacterSet) {
+  const std::string usage =
+      "Usage: GELMAR [/b] FirstInteger SecondInteger\r\n"
+      "     Batchmode -+\r\n";
+  const std::string help = kBanner + "Reports and suggestions: the Radix Suite project\r\n" +
+                           "\r\n" + usage + "\r\n" +
+                           "Calculates the largest common divisor of two integers.\r\n";
+  for (const auto& locale : {kCLocale, kLatin1Locale}) {
+    SCOPED_TRACE(locale.front());
+    const Outcome shown = RunGelmar({"/?"}, Destination::kPipe, locale);
+    EXPECT_EQ(shown.standardOutput, help);
+    const Outcome echoed = RunGelmar({"/x\xC2\x9B\xE9"}, Destination::kPipe, locale);
+    EXPECT_EQ(echoed.standardOutput, "\r\nInvalid switch /x\xC2?\xE9\r\n" + usage + "\a");
+    const Outcome reported = RunGelmar({"\x85"
+                                        "1",
+                                        "2"},
+                                       Destination::kPipe, locale);
+    EXPECT_EQ(reported.standardOutput, Normal(Report("?1", 1)));
+  }
 }
 
 // The failure line names the program, standard output and the system's reason.

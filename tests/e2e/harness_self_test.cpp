@@ -153,6 +153,23 @@ TEST(PtyHarness, GivesTheProgramAControllingTerminalOfTheChosenSize) {
   EXPECT_EQ(session.Rows(), 30);
 }
 
+// The programs' locale is the test's choice, never the one the tests run in:
+// C.UTF-8 unless a test names another, and the Latin-1 terminal shows its
+// bytes as their characters.
+TEST(PtyHarness, SetsTheLocaleOfTheChild) {
+  const std::vector<std::string> script = Script("env | grep -c '^LC_ALL='; printf \"$LC_ALL\"");
+  EXPECT_EQ(RunWithoutTerminal(kShell, script).standardOutput, "1\nC.UTF-8");
+  PtyOptions options;
+  options.environment = {{"LC_ALL", "C"}};
+  PtySession c(kShell, script, options);
+  EXPECT_TRUE(c.WaitForText("1")) << c.ScreenDump();
+  EXPECT_EQ(c.WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_EQ(c.RowText(2), "C");
+  options.latin1 = true;
+  PtySession latin1(kShell, Script("printf 'caf\\351 \\275'"), options);
+  EXPECT_TRUE(latin1.WaitForText("caf\u00E9 \u00BD")) << latin1.ScreenDump();
+}
+
 TEST(PtyHarness, LeavesNoDescriptorOrChildBehind) {
   int before = OpenDescriptorCount();
   {

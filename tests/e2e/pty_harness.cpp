@@ -130,6 +130,23 @@ ExitStatus Reap(pid_t pid) {
   return DecodeWaitStatus(waitStatus);
 }
 
+// The characters 0xA0 to 0xFF of a Latin-1 terminal in the UTF-8 that
+// libvterm reads (its 8-bit mode knows no Latin-1 right half); the other
+// bytes pass unchanged, so that a C1 control shows as a bad character.
+std::string Latin1AsUtf8(std::string_view bytes) {
+  std::string utf8;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0xA0) {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    } else {
+      utf8 += c;
+    }
+  }
+  return utf8;
+}
+
 // Ends a child that has not ended: its whole process group (the child leads
 // a session of its own, so the group is its own), then the child itself.
 ExitStatus KillAndReap(pid_t pid) {
@@ -143,8 +160,14 @@ ExitStatus KillAndReap(pid_t pid) {
 class ExecImage {
  public:
   ExecImage(const std::string& program, const std::vector<std::string>& arguments,
-            const std::vector<std::pair<std::string, std::string>>& settings)
+            std::vector<std::pair<std::string, std::string>> settings)
       : program_(program) {
+    // The programs' character set comes from the locale: a UTF-8 one unless
+    // the test sets another, whatever the locale of the test itself.
+    if (std::none_of(settings.begin(), settings.end(),
+                     [](const auto& setting) { return setting.first == "LC_ALL"; })) {
+      settings.emplace_back("LC_ALL", "C.UTF-8");
+    }
     argumentStorage_.push_back(program);
     argumentStorage_.insert(argumentStorage_.end(), arguments.begin(), arguments.end());
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -461,6 +484,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
+    latin1_ = options.latin1;
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
     answers_ = options.answers;
@@ -573,7 +597,9 @@ void PtySession::ReadAvailable() {
     ssize_t got = read(master_, buffer, sizeof buffer);
     if (got > 0) {
       raw_.append(buffer, static_cast<std::size_t>(got));
-      vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+      const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+      const std::string shown = latin1_ ? Latin1AsUtf8(bytes) : std::string(bytes);
+      vterm_input_write(vterm_, shown.data(), shown.size());
       continue;
     }
     if (got < 0 && errno == EINTR) continue;

@@ -134,7 +134,12 @@ struct PtyOptions {
   int rows = 25;
   std::string terminalType = "xterm-256color";  // the child's TERM
   // Set in the child's environment on top of the test's own (name, value).
+  // LC_ALL is C.UTF-8 unless set here.
   std::vector<std::pair<std::string, std::string>> environment;
+  // The terminal shows the bytes 0xA0 to 0xFF as the Latin-1 characters, as
+  // an 8-bit terminal in an ISO-8859-1 locale does (RawOutput keeps the
+  // bytes).
+  bool latin1 = false;
   QueryAnswers answers = QueryAnswers::kWithoutCursorStyle;
   // The terminal's default colours are kThemeForeground on kThemeBackground
   // instead of libvterm's light grey on black.
@@ -309,6 +314,7 @@ class PtySession {
   std::optional<TerminalSettings> settingsAtExit_;
   std::optional<int> cursorShape_;
   QueryAnswers answers_ = QueryAnswers::kWithoutCursorStyle;
+  bool latin1_ = false;
   bool cursorVisible_ = true;
   int bellCount_ = 0;
   std::vector<std::string> scrolledOff_;

@@ -6,10 +6,11 @@
 namespace console {
 namespace {
 
-std::vector<std::string> Split(std::vector<const char*> words, bool console) {
+std::vector<std::string> Split(std::vector<const char*> words, bool console,
+                               CharacterSet set = CharacterSet::kUtf8) {
   words.insert(words.begin(), "PROGRAM");
   const int count = static_cast<int>(words.size());
-  return console ? ConsoleArguments(count, words.data()) : SplitArguments(count, words.data());
+  return console ? ConsoleArguments(count, words.data(), set) : SplitArguments(count, words.data());
 }
 
 TEST(ArgumentsTest, SplitsAtRunsOfBlanksAndControlCharacters) {
@@ -36,6 +37,20 @@ TEST(ArgumentsTest, ConsoleArgumentsAreCodePage437) {
                    "b",
                    "\xfe"}))
       << "a character the code page lacks, and a byte that is not UTF-8, show as one square";
+  EXPECT_EQ(Split({"caf\xc3\xa9"}, true, CharacterSet::kAscii), Words{"caf\x82"})
+      << "a C locale reads UTF-8";
+}
+
+TEST(ArgumentsTest, LatinArgumentsAreReadByteByByte) {
+  using Words = std::vector<std::string>;
+  // e acute, one half, sharp s; a C1 control and the pilcrow (code 20, below
+  // 32) have no code.
+  EXPECT_EQ(Split({"caf\xe9", "\xbd\xdf", "a\x9b\xb6"}, true, CharacterSet::kLatin1),
+            (Words{"caf\x82", "\xab\xe1", "a\xfe\xfe"}));
+  // Latin-9 has oe where Latin-1 has one half, and the euro sign.
+  EXPECT_EQ(Split({"\xbd\xa4\xe9"}, true, CharacterSet::kLatin9), Words{"\xfe\xfe\x82"});
+  EXPECT_EQ(Split({"\xc3\xa9"}, true, CharacterSet::kLatin1), Words{"\xfe\xfe"})
+      << "UTF-8 in a Latin locale is two characters";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Tests of the code page 437 glyphs, their reverse lookup and the strict
-// UTF-8 decoding of typed and passed text.
+// Tests of the code page 437 glyphs in each character set, their reverse
+// lookup, the strict UTF-8 decoding of typed and passed text, and the
+// character set a codeset name stands for.
 #include "console/cp437.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,64 @@ TEST(Cp437Test, Cp437ToUtf8DrawsEveryCode) {
   back[0] = ' ';
   for (int code = 1; code < 32; ++code) back[static_cast<std::size_t>(code)] = kPh[0];
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), back);
+}
+
+// Cells as they go out in each set: smiley, A, code 0, e acute, one half,
+// the single and double lines, the corner, sharp s, the small square, the
+// house, the cent sign, the no-break space, the pilcrow, the up arrow.
+TEST(Cp437Test, EachCharacterSetWritesItsOwnBytes) {
+  const std::string codes =
+      Codes({1, 'A', 0, 130, 171, 196, 205, 217, 225, 254, 127, 155, 255, 20, 24});
+  const struct {
+    CharacterSet set;
+    std::string_view bytes;
+  } cases[] = {
+      {CharacterSet::kUtf8,
+       "\u263A"
+       "A \u00E9\u00BD\u2500\u2550\u2518\u00DF\u25A0\u2302\u00A2\u00A0\u00B6\u2191"},
+      {CharacterSet::kLatin1, "oA \xE9\xBD-=+\xDF#?\xA2\xA0\xB6^"},
+      {CharacterSet::kLatin9, "oA \xE9?-=+\xDF#?\xA2\xA0\xB6^"},  // no one half
+      {CharacterSet::kAscii, "oA e?-=+B#?c ?^"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cp437ToText(codes, c.set), c.bytes) << static_cast<int>(c.set);
+  }
+}
+
+TEST(Cp437Test, OutsideUtf8EveryGlyphIsOnePrintableByte) {
+  for (const CharacterSet set :
+       {CharacterSet::kLatin1, CharacterSet::kLatin9, CharacterSet::kAscii}) {
+    for (int code = 0; code < 256; ++code) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(set) << " code " << code);
+      const std::string_view glyph = Cp437Glyph(static_cast<std::uint8_t>(code), set);
+      ASSERT_EQ(glyph.size(), 1u);
+      const auto byte = static_cast<unsigned char>(glyph[0]);
+      EXPECT_TRUE(byte >= 0x20 && (byte < 0x7F || (byte >= 0xA0 && set != CharacterSet::kAscii)))
+          << "no C0 or C1 control, no DEL, and nothing but ASCII in ASCII";
+      // A Latin byte is the code's own glyph: read back, it is the code.
+      if (byte >= 0xA0 && code >= 32) {
+        EXPECT_EQ(Cp437FromByte(byte, set), code);
+      }
+    }
+  }
+}
+
+TEST(Cp437Test, TheCharacterSetOfACodeset) {
+  const struct {
+    std::string_view codeset;
+    CharacterSet set;
+  } cases[] = {
+      {"UTF-8", CharacterSet::kUtf8},
+      {"utf8", CharacterSet::kUtf8},
+      {"ISO-8859-1", CharacterSet::kLatin1},
+      {"ISO_8859-1", CharacterSet::kLatin1},
+      {"ISO-8859-15", CharacterSet::kLatin9},
+      {"ANSI_X3.4-1968", CharacterSet::kAscii},
+      {"ISO-8859-2", CharacterSet::kAscii},
+      {"KOI8-R", CharacterSet::kAscii},
+      {"", CharacterSet::kAscii},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharacterSetOfCodeset(c.codeset), c.set) << c.codeset;
 }
 
 }  // namespace

@@ -21,11 +21,14 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 // Starts the program's command line as if it had been given these words,
-// and throws away any output left over from an earlier test.
-void SetArguments(const std::vector<std::string>& words) {
+// and throws away any output left over from an earlier test. The character
+// set is the one given, whatever the locale the tests run in.
+void SetArguments(const std::vector<std::string>& words,
+                  console::CharacterSet set = console::CharacterSet::kUtf8) {
   std::vector<const char*> argv = {"GELMAR"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   out::StartProgram(static_cast<int>(argv.size()), argv.data());
+  console::SetProcessCharacterSet(set);
   out::TakePendingOutput();
 }
 
@@ -263,6 +266,21 @@ TEST(GelmarArgumentsTest, TakesTheFirstTwoThatAreNoSwitches) {
   }
 }
 
+// Outside a UTF-8 locale every byte 0x80 to 0x9F is a C1 control of the
+// terminal, inside a UTF-8 sequence or not; the other bytes stay.
+TEST(GelmarParseIntegerTest, OutsideUtf8EchoesEveryC1ByteAsAQuestionMark) {
+  for (const auto set : {console::CharacterSet::kLatin1, console::CharacterSet::kAscii}) {
+    EXPECT_EQ(out::EchoedText("\xC2\x9B"
+                              "2J\xE9\xA0\x80\x9F\x7F",
+                              set),
+              "\xC2?2J\xE9\xA0??\x7F");
+  }
+  SetArguments({}, console::CharacterSet::kAscii);
+  std::int32_t value = 0;
+  EXPECT_FALSE(ParseIntegerArgument("1\xC2\x85", value));
+  EXPECT_EQ(out::TakePendingOutput(), Report("1\xC2?", 2));
+}
+
 TEST(GelmarTextsTest, LowerCasesOnlyTheLettersAToZ) {
   EXPECT_EQ(LowerCaseText("/B").view(), "/b");
   EXPECT_EQ(LowerCaseText("@AZ[`az{").view(), "@az[`az{");
@@ -277,6 +295,14 @@ TEST(GelmarTextsTest, UsageCornerPointsAtTheBatchSwitch) {
             "Usage: GELMAR [/b] FirstInteger SecondInteger\r\n"
             "     Batchmode \xE2\x94\x80\xE2\x94\x98\r\n");
   EXPECT_EQ(usage[16], 'b');  // column 17 of the first line, above the corner
+  for (const auto set : {console::CharacterSet::kLatin1, console::CharacterSet::kAscii}) {
+    SetArguments({}, set);
+    PrintUsage();
+    EXPECT_EQ(out::TakePendingOutput(),
+              "Usage: GELMAR [/b] FirstInteger SecondInteger\r\n"
+              "     Batchmode -+\r\n");
+  }
+  console::SetProcessCharacterSet(console::CharacterSet::kUtf8);
 }
 
 TEST(GelmarTextsTest, BannerEndsWithVersionAndDate) {

@@ -410,5 +410,36 @@ TEST(KeyDecoderTest, ClearDropsKeysAndHeldBytes) {
   EXPECT_EQ(Drain(decoder), Keys{Char('A')});
 }
 
+// In a Latin locale each byte from 0x80 up is one character, at once (no
+// wait for more bytes); one without a code, a C1 control or a character
+// whose code would be below 32, is refused, and so is one typed with Alt.
+TEST(KeyDecoderTest, LatinBytesAreOneCharacterEach) {
+  const KeyDecoder::Options latin1{.characterSet = CharacterSet::kLatin1};
+  const KeyDecoder::Options latin9{.characterSet = CharacterSet::kLatin9};
+  const struct {
+    std::string_view bytes;
+    KeyDecoder::Options options;
+    Keys keys;
+  } cases[] = {
+      {"\xE9\xBD\xDF", latin1, {Char(130), Char(171), Char(225)}},  // e acute, one half, sharp s
+      {"\xA0\xFF", latin1, {Char(255), Char(152)}},
+      {"\x9B"
+       "2J\x85\xB6",
+       latin1,
+       {kUnknown, Char('2'), Char('J'), kUnknown, kUnknown}},
+      {"\xC3\xA9", latin1, {kUnknown, kUnknown}},  // UTF-8 is two characters, both lacking
+      {"\x1b\xE9x", latin1, {kUnknown, Char('x')}},
+      {"\xBD\xA4\xE9", latin9, {kUnknown, kUnknown, Char(130)}},          // oe, the euro sign
+      {"\xC3\xA9", {.characterSet = CharacterSet::kAscii}, {Char(130)}},  // C reads UTF-8
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder(c.options);
+    decoder.Feed(c.bytes, kStart);
+    EXPECT_EQ(decoder.Deadline(), std::nullopt) << testing::PrintToString(std::string(c.bytes));
+    decoder.Expire(kStart + 1s);
+    EXPECT_EQ(Drain(decoder), c.keys) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
 }  // namespace
 }  // namespace console

@@ -390,5 +390,22 @@ TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
   }
 }
 
+// The renderer's cells and stream text go out in the process's character
+// set.
+TEST(RendererTest, WritesInTheProcesssCharacterSet) {
+  SetProcessCharacterSet(CharacterSet::kLatin1);
+  ScreenModel model;
+  model.SetRecording(true);
+  ScreenRenderer renderer;
+  renderer.Invalidate();
+  model.Write("\xCD\x82\xFE");  // double line, e acute, small square
+  const std::string cells = renderer.Render(model, model.TakeEvents(), {});
+  std::string stream;
+  AppendStreamText(stream, "\xCD\x82\x01\r\n");
+  SetProcessCharacterSet(CharacterSet::kUtf8);
+  EXPECT_NE(cells.find("=\xE9#"), std::string::npos) << testing::PrintToString(cells);
+  EXPECT_EQ(stream, "=\xE9o\r\n");
+}
+
 }  // namespace
 }  // namespace console

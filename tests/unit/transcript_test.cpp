@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/character_set.h"
+
 namespace console {
 namespace {
 
@@ -60,6 +62,18 @@ TEST(TranscriptTest, FinishWritesWhatNoFlushHasWritten) {
   model.Write("one\r\ntwo   ");
   transcript.Finish(model, out);
   EXPECT_EQ(out, "two") << "rows left are taken by the flush, the last row by Finish";
+}
+
+TEST(TranscriptTest, WritesInTheProcesssCharacterSet) {
+  SetProcessCharacterSet(CharacterSet::kAscii);
+  ScreenModel model;
+  model.SetRecording(true, true);
+  Transcript transcript;
+  model.Write("\xC9\xCD\xBB \x82\r\n");  // a box's top, e acute
+  std::string out;
+  transcript.Take(model, out);
+  SetProcessCharacterSet(CharacterSet::kUtf8);
+  EXPECT_EQ(out, "+=+ e\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// The character set of the user's terminal, as the locale names it: the set
+// that glyphs are written in and that keys and arguments are read in. It is
+// chosen once, when a program starts, and holds for the whole process.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+enum class CharacterSet : std::uint8_t {
+  kUtf8,    // every glyph as itself
+  kLatin1,  // ISO-8859-1: its own glyphs, the others in ASCII
+  kLatin9,  // ISO-8859-15: the same, with the euro sign's eight changes
+  kAscii,   // C, POSIX and every other set: one ASCII character per glyph
+};
+
+// The set that a codeset name (nl_langinfo(CODESET)) stands for. Case,
+// '-' and '_' do not matter ("UTF-8", "utf8", "ISO_8859-1", "LATIN1").
+CharacterSet CharacterSetOfCodeset(std::string_view codeset);
+
+// True when text in the set is read byte by byte, each byte one character;
+// otherwise it is read as UTF-8 (a C locale is most often a UTF-8 terminal
+// whose LANG is unset).
+constexpr bool ReadsBytes(CharacterSet set) {
+  return set == CharacterSet::kLatin1 || set == CharacterSet::kLatin9;
+}
+
+// Takes the set of the user's locale (setlocale(LC_CTYPE, "") and its
+// codeset) as the process's set, and returns it. The first thing a program
+// does.
+CharacterSet UseLocaleCharacterSet();
+
+// The process's set: UTF-8 until a program takes its locale's.
+CharacterSet ProcessCharacterSet();
+void SetProcessCharacterSet(CharacterSet set);  // for tests
+
+}  // namespace console

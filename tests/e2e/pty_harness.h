@@ -138,6 +138,12 @@ struct PtyOptions {
   // The terminal's default colours are kThemeForeground on kThemeBackground
   // instead of libvterm's light grey on black.
   bool themeColours = false;
+  // The terminal fills the cells that ICH and DCH open in its default
+  // colours, whatever the current ones, though it erases and scrolls with
+  // the current background (qterminal). libvterm is fed each ICH and DCH
+  // between a save cursor, SGR 0 and a restore cursor, so a program that
+  // uses save cursor itself is not for this option.
+  bool shiftsInDefaultColours = false;
 };
 
 enum class Trailing { kTrim, kKeep };
@@ -249,6 +255,10 @@ class PtySession {
   // can happen (the program has ended and its output is drained).
   bool Service(Clock::time_point deadline);
   void ReadAvailable();
+  // Feeds the program's output to libvterm, as the options make the
+  // terminal take it; the end of the output feeds what was held back.
+  void FeedTerminal(std::string_view bytes);
+  void EndOfOutput();
   void WriteAvailable();
   void CheckChild();
   void AfterChildEnded();
@@ -279,6 +289,8 @@ class PtySession {
   bool cursorVisible_ = true;
   int bellCount_ = 0;
   std::vector<std::string> scrolledOff_;
+  bool shiftsInDefaultColours_ = false;
+  std::string heldOutput_;  // an unfinished control sequence, fed once it ends
 };
 
 // The kernel's unit of processor time in /proc (a clock tick, usually 10 ms).

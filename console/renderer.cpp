@@ -231,9 +231,9 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   const int drawn = DrawnColumns();
   // About what drawing the row costs once a shift is made: from the first
   // change to the end of the row (a shift moves cells right of the last
-  // change too), a cursor move for every run of cells to draw and a byte a
-  // cell, and a move back to the cursor's place if the last run ends
-  // elsewhere.
+  // change too), a cursor move for every run of cells to draw (or the cells
+  // of a gap of two at most, which are written again) and a byte a cell,
+  // and a move back to the cursor's place if the last run ends elsewhere.
   constexpr int kMoveCost = 4;
   const int cursorColumn =
       model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
@@ -242,7 +242,8 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
     int runEnd = 0;
     for (int column = first; column <= drawn; ++column) {
       if (LooksAlike(Wanted(model, column, row), shownAt(column))) continue;
-      cost += column == runEnd + 1 ? 1 : kMoveCost + 1;
+      const int gap = column - runEnd - 1;
+      cost += runEnd == 0 || gap > 2 ? kMoveCost + 1 : gap + 1;
       runEnd = column;
     }
     if (cursorColumn != 0 && runEnd != 0 && runEnd + 1 != cursorColumn) cost += kMoveCost;

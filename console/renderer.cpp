@@ -140,7 +140,7 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
   // Below the model's 25 rows the terminal shows black blanks: erased in
   // black where the terminal erases with the current background, else
   // written. Nothing draws there afterwards.
-  if (terminalRows_ > kScreenRows && !(clear == kOutside.attribute)) {
+  if (terminalRows_ > kScreenRows && clear.background != kOutside.attribute.background) {
     MoveTo(out, 1, kScreenRows + 1);
     SetPen(out, kOutside.attribute);
     if (capabilities_.backgroundColourErase) {

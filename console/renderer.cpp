@@ -228,19 +228,18 @@ void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
 // instead of drawing it again, when that is cheaper.
 void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int row, int first,
                               int last) {
-  const int drawn = DrawnColumns();
   // About what drawing the row costs once a shift is made: from the first
-  // change to the end of the row (a shift moves cells right of the last
-  // change too), a cursor move for every run of cells to draw (or the cells
-  // of a gap of two at most, which are written again) and a byte a cell,
-  // and a move back to the cursor's place if the last run ends elsewhere.
+  // change to the end of the terminal's row (a shift moves cells right of
+  // the last change too, and right of the model), a cursor move for every run of cells to draw (or
+  // the cells of a gap of two at most, which are written again) and a byte a cell, and a move back
+  // to the cursor's place if the last run ends elsewhere.
   constexpr int kMoveCost = 4;
   const int cursorColumn =
       model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
   const auto mismatches = [&](auto shownAt) {
     int cost = 0;
     int runEnd = 0;
-    for (int column = first; column <= drawn; ++column) {
+    for (int column = first; column <= columns_; ++column) {
       if (LooksAlike(Wanted(model, column, row), shownAt(column))) continue;
       const int gap = column - runEnd - 1;
       cost += runEnd == 0 || gap > 2 ? kMoveCost + 1 : gap + 1;
@@ -326,6 +325,27 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   }
 }
 
+int ScreenRenderer::ErasableTail(const ScreenModel& model, int row) const {
+  // Fewer blanks to draw than this are written.
+  constexpr int kFewestErased = 4;
+  const Attribute blank = Wanted(model, columns_, row).attribute;
+  if (!IsBlank(Wanted(model, columns_, row).code) || !LooksAlike(Cell{' ', blank}, Fill(blank))) {
+    return 0;
+  }
+  int eraseFrom = 0;
+  int toDraw = 0;
+  for (int column = columns_; column >= 1; --column) {
+    const Cell wanted = Wanted(model, column, row);
+    if (!IsBlank(wanted.code) || wanted.attribute.background != blank.background) break;
+    if (LooksAlike(wanted, front_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)])) {
+      continue;
+    }
+    eraseFrom = column;
+    ++toDraw;
+  }
+  return toDraw >= kFewestErased ? eraseFrom : 0;
+}
+
 void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row) {
   const int drawn = DrawnColumns();
   int first = 0;
@@ -385,7 +405,19 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       }
     }
   };
-  if (first != 0) {
+  // Where the row ends in blanks of one background to the terminal's last
+  // column (outside the model too) and some of them are to be drawn, an
+  // erase to the end of the row makes them, on a terminal that erases in
+  // that background: cheaper than writing them from a few cells on.
+  const int eraseFrom = ErasableTail(model, row);
+  if (eraseFrom != 0) {
+    if (first != 0 && first < eraseFrom) draw(first, eraseFrom - 1);
+    MoveTo(out, eraseFrom, row);
+    const Attribute blank = Wanted(model, eraseFrom, row).attribute;
+    if (pen_.background != blank.background) SetPen(out, blank);
+    out += "\x1b[K";
+    std::fill(ShownRow(row, eraseFrom), ShownRow(row, columns_ + 1), Fill(pen_));
+  } else if (first != 0) {
     // A row drawn to its last column with the cursor in it: from the
     // cursor's column to the end, then a carriage return and the start, so
     // that the drawing ends where the cursor stands.

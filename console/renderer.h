@@ -124,6 +124,9 @@ class ScreenRenderer {
   void LineFeedAtBottom(std::string& out, int top, int bottom);
   void Scroll(std::string& out, const ScreenEvent& event);
   void ShiftRow(std::string& out, const ScreenModel& model, int row, int first, int last);
+  // The column from which an erase to the end of the row draws the row's
+  // last cells, or 0 where they are better written.
+  int ErasableTail(const ScreenModel& model, int row) const;
   void DrawRow(std::string& out, const ScreenModel& model, int row);
 
   // What the terminal shows: rows 1 .. min(25, its rows), all its columns,

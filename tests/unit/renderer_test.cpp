@@ -259,6 +259,33 @@ TEST(RendererTest, ACharacterDeletedInMidLineCostsADelete) {
   }
 }
 
+// A row blanked from the cursor to its end (Esc in the line editor) costs
+// one erase to the end of the row where the terminal erases in the current
+// background, and the blanks written where it may not; on a terminal wider
+// than the model the erase covers the columns right of it too.
+TEST(RendererTest, ARowBlankedToItsEndCostsOneErase) {
+  for (const bool erase : {true, false}) {
+    for (const int columns : {80, 100}) {
+      ScreenModel model;
+      model.Clear(kTextModeAttribute);
+      model.SetForeground(14);
+      model.SetBackground(0);
+      ScreenRenderer renderer;
+      renderer.SetCapabilities({.backgroundColourErase = erase});
+      renderer.Invalidate();
+      model.MoveCursor(1, 9);
+      model.Write("VALUE                ? 0123456789");
+      renderer.Render(model, {}, {columns, 25});
+      model.MoveCursor(24, 9);
+      model.Write(std::string(10, ' '));
+      model.MoveCursor(24, 9);
+      const std::string out = renderer.Render(model, {}, {columns, 25});
+      EXPECT_EQ(out, erase ? "\x1b[24G\x1b[K" : "\x1b[24G" + std::string(10, ' ') + "\x1b[24G")
+          << Visible(out) << ", " << columns << " columns";
+    }
+  }
+}
+
 // The model's shape is shown from the first render on, an underline at
 // first; Finish gives the user's shape back only where a shape was shown.
 TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {

@@ -228,8 +228,11 @@ void BothWaysOfDrawing(const std::optional<std::vector<KeyFigure>>& readline) {
                 Figure(without, at, named.keys.size()).c_str(), theirs.c_str());
     at += named.keys.size();
   }
+  // The blank that a DCH opens at the right margin is written on every
+  // terminal: some with bce open it in their own colours.
   std::printf(
-      "  goals with bce: every key at most readline's bytes, BackSpace mid-line at most 8\n");
+      "  goals with and without bce: every key but Enter at most readline's bytes, BackSpace\n"
+      "  mid-line too (the blank a DCH opens at the margin written)\n");
 
   // Passes until the window is full; then an Enter at the bottom row scrolls
   // it once and the next question is written on the new row.

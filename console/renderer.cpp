@@ -25,6 +25,11 @@ bool IsBlank(std::uint8_t code) { return code == ' ' || code == 0; }
 constexpr std::int8_t kUnknownColour = -2;
 constexpr Cell kUnknown{' ', Attribute{kDefaultColour, kUnknownColour, false}};
 
+// What the terminal shows outside the model (right of its 80 columns, below
+// its 25 rows): black blanks, as the cleared screen, so that the whole
+// window is one colour.
+constexpr Cell kOutside{' ', kTextModeAttribute};
+
 // Two cells look the same: the same glyph, background and, unless it is a
 // blank, foreground and blink.
 bool LooksAlike(const Cell& a, const Cell& b) {
@@ -88,7 +93,7 @@ void AppendStreamText(std::string& out, std::string_view codes) {
 }
 
 Cell ScreenRenderer::Wanted(const ScreenModel& model, int column, int row) const {
-  if (column > DrawnColumns()) return Cell{};
+  if (column > DrawnColumns()) return kOutside;
   return model.At(column + columnOffset_, row + rowOffset_);
 }
 
@@ -97,6 +102,14 @@ Cell ScreenRenderer::Fill(const Attribute& pen) const {
     return Cell{' ', pen};
   }
   return kUnknown;
+}
+
+// Some terminals that erase and scroll with the current background still
+// fill the cells that ICH and DCH open in their own colours (qterminal):
+// those blanks are known only when the current background is the
+// terminal's own.
+Cell ScreenRenderer::ShiftFill(const Attribute& pen) const {
+  return pen.background == kDefaultColour ? Cell{' ', pen} : kUnknown;
 }
 
 void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
@@ -124,11 +137,21 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
   pen_ = clear;
   regionTop_ = regionBottom_ = 0;
   cursorColumn_ = cursorRow_ = 1;
-  // Below the model's 25 rows the terminal stays in its own colours.
-  if (terminalRows_ > kScreenRows && !(clear == Attribute{})) {
+  // Below the model's 25 rows the terminal shows black blanks: erased in
+  // black where the terminal erases with the current background, else
+  // written. Nothing draws there afterwards.
+  if (terminalRows_ > kScreenRows && clear.background != kOutside.attribute.background) {
     MoveTo(out, 1, kScreenRows + 1);
-    SetPen(out, Attribute{});
-    out += "\x1b[J";
+    SetPen(out, kOutside.attribute);
+    if (capabilities_.backgroundColourErase) {
+      out += "\x1b[J";
+    } else {
+      for (int row = kScreenRows + 1; row <= terminalRows_; ++row) {
+        MoveTo(out, 1, row);
+        out.append(static_cast<std::size_t>(columns_), ' ');
+        cursorColumn_ = 0;  // waiting to wrap after the last column
+      }
+    }
   }
   shapeSent_ = false;
   valid_ = true;
@@ -205,38 +228,37 @@ void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
 // instead of drawing it again, when that is cheaper.
 void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int row, int first,
                               int last) {
-  const int drawn = DrawnColumns();
   // About what drawing the row costs once a shift is made: from the first
-  // change to the end of the row (a shift moves cells right of the last
-  // change too), a cursor move for every run of cells to draw and a byte a
-  // cell, and a move back to the cursor's place if the last run ends
-  // elsewhere.
+  // change to the end of the terminal's row (a shift moves cells right of
+  // the last change too, and right of the model), a cursor move for every run of cells to draw (or
+  // the cells of a gap of two at most, which are written again) and a byte a cell, and a move back
+  // to the cursor's place if the last run ends elsewhere.
   constexpr int kMoveCost = 4;
   const int cursorColumn =
       model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
   const auto mismatches = [&](auto shownAt) {
     int cost = 0;
     int runEnd = 0;
-    for (int column = first; column <= drawn; ++column) {
+    for (int column = first; column <= columns_; ++column) {
       if (LooksAlike(Wanted(model, column, row), shownAt(column))) continue;
-      cost += column == runEnd + 1 ? 1 : kMoveCost + 1;
+      const int gap = column - runEnd - 1;
+      cost += runEnd == 0 || gap > 2 ? kMoveCost + 1 : gap + 1;
       runEnd = column;
     }
     if (cursorColumn != 0 && runEnd != 0 && runEnd + 1 != cursorColumn) cost += kMoveCost;
     return cost;
   };
   const int before = mismatches([&](int column) { return Shown(column, row); });
-  // A DCH fills the right margin with blanks: in the colours that the model
-  // has there, where the terminal erases with the current background; else
-  // in the terminal's own colours when the model wants those there, and
-  // the colours stay as they are otherwise.
+  // A DCH fills the right margin with blanks, and an ICH the cells at the
+  // cursor, that are relied on only in the terminal's own colours (see
+  // ShiftFill): a DCH is made in those when the model wants them at the
+  // margin, and in the current colours otherwise, its blanks then drawn.
   const Attribute margin = Wanted(model, columns_, row).attribute;
-  const bool marginFilled =
-      capabilities_.backgroundColourErase || margin.background == kDefaultColour;
+  const bool marginFilled = margin.background == kDefaultColour;
   const Attribute deletePen =
-      !marginFilled || LooksAlike(Cell{' ', margin}, Fill(pen_)) ? pen_ : margin;
-  const Cell deleteFill = Fill(deletePen);
-  const Cell insertFill = Fill(pen_);
+      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(pen_)) ? pen_ : margin;
+  const Cell deleteFill = ShiftFill(deletePen);
+  const Cell insertFill = ShiftFill(pen_);
   // The third way: delete, then insert as many blanks just left of the last
   // ones, so that the right end of the row keeps what it had (a row whose
   // last column differs from the text area in colour).
@@ -278,13 +300,13 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   const auto insertBlanks = [&](int column, int count) {
     out += Csi(count, '@');
     std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
-    std::fill(at(column), at(column + count), Fill(pen_));
+    std::fill(at(column), at(column + count), ShiftFill(pen_));
   };
   const auto deleteCells = [&](int column, int count, const Attribute& pen) {
     SetPen(out, pen);
     out += Csi(count, 'P');
     std::move(at(column + count), at(columns_ + 1), at(column));
-    std::fill(at(columns_ + 1 - count), at(columns_ + 1), Fill(pen_));
+    std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill(pen_));
   };
   switch (bestWay) {
     case Way::kInsert:
@@ -301,6 +323,27 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
     case Way::kNone:
       break;
   }
+}
+
+int ScreenRenderer::ErasableTail(const ScreenModel& model, int row) const {
+  // Fewer blanks to draw than this are written.
+  constexpr int kFewestErased = 4;
+  const Attribute blank = Wanted(model, columns_, row).attribute;
+  if (!IsBlank(Wanted(model, columns_, row).code) || !LooksAlike(Cell{' ', blank}, Fill(blank))) {
+    return 0;
+  }
+  int eraseFrom = 0;
+  int toDraw = 0;
+  for (int column = columns_; column >= 1; --column) {
+    const Cell wanted = Wanted(model, column, row);
+    if (!IsBlank(wanted.code) || wanted.attribute.background != blank.background) break;
+    if (LooksAlike(wanted, front_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)])) {
+      continue;
+    }
+    eraseFrom = column;
+    ++toDraw;
+  }
+  return toDraw >= kFewestErased ? eraseFrom : 0;
 }
 
 void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row) {
@@ -347,9 +390,12 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
         }
       }
       MoveTo(out, column, row);
-      SetPen(out, cell.attribute);
+      // A blank needs only its background: the current foreground and
+      // blink may stay.
+      const bool keepPen = IsBlank(cell.code) && pen_.background == cell.attribute.background;
+      if (!keepPen) SetPen(out, cell.attribute);
       out += Cp437Glyph(cell.code);
-      shown = cell;
+      shown = Cell{cell.code, pen_};
       // After the last column the terminal's cursor waits to wrap (column 0
       // of the row); it is placed explicitly before the next cell.
       if (column == columns_) {
@@ -359,7 +405,19 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       }
     }
   };
-  if (first != 0) {
+  // Where the row ends in blanks of one background to the terminal's last
+  // column (outside the model too) and some of them are to be drawn, an
+  // erase to the end of the row makes them, on a terminal that erases in
+  // that background: cheaper than writing them from a few cells on.
+  const int eraseFrom = ErasableTail(model, row);
+  if (eraseFrom != 0) {
+    if (first != 0 && first < eraseFrom) draw(first, eraseFrom - 1);
+    MoveTo(out, eraseFrom, row);
+    const Attribute blank = Wanted(model, eraseFrom, row).attribute;
+    if (pen_.background != blank.background) SetPen(out, blank);
+    out += "\x1b[K";
+    std::fill(ShownRow(row, eraseFrom), ShownRow(row, columns_ + 1), Fill(pen_));
+  } else if (first != 0) {
     // A row drawn to its last column with the cursor in it: from the
     // cursor's column to the end, then a carriage return and the start, so
     // that the drawing ends where the cursor stands.
@@ -372,17 +430,21 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       draw(first, last);
     }
   }
-  // Right of the model's 80 columns the terminal stays blank, whatever a
-  // shift or a scroll brought there; an erase in the default colours makes
-  // such blanks on every terminal.
+  // Right of the model's 80 columns the terminal shows black blanks,
+  // whatever a shift or a scroll brought there: erased in black where the
+  // terminal erases with the current background, else written.
   if (drawn < columns_) {
     const auto begin = ShownRow(row);
-    if (std::any_of(begin + drawn, begin + columns_,
-                    [](const Cell& cell) { return !(cell == Cell{}); })) {
-      MoveTo(out, drawn + 1, row);
-      SetPen(out, Attribute{});
+    const auto wrong = std::find_if(begin + drawn, begin + columns_,
+                                    [](const Cell& cell) { return !LooksAlike(cell, kOutside); });
+    if (wrong == begin + columns_) return;
+    if (capabilities_.backgroundColourErase) {
+      MoveTo(out, drawn + 1 + static_cast<int>(wrong - (begin + drawn)), row);
+      if (pen_.background != kOutside.attribute.background) SetPen(out, kOutside.attribute);
       out += "\x1b[K";
-      std::fill(begin + drawn, begin + columns_, Cell{});
+      std::fill(wrong, begin + columns_, Cell{' ', pen_});
+    } else {
+      draw(drawn + 1, columns_);
     }
   }
 }
@@ -393,7 +455,8 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
   if (!valid_) out += keypadEnter_;
   const int columns = std::max(size.columns, 1);
   const int rows = std::clamp(size.rows, 1, kScreenRows);
-  const bool sameSize = columns_ == columns && rows_ == rows;
+  const bool sameSize =
+      columns_ == columns && rows_ == rows && terminalRows_ == std::max(size.rows, 1);
   columns_ = columns;
   rows_ = rows;
   terminalRows_ = std::max(size.rows, 1);

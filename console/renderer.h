@@ -19,12 +19,17 @@
 // terminal's own keypad transmit sequences (terminfo's smkx and rmkx) start
 // every full redraw after Invalidate and end Finish.
 //
-// Blanks that the terminal makes itself (by scrolling, inserting or deleting
-// characters, erasing) are relied on only as far as its capabilities allow:
-// with background colour erase they have the current background; without
-// it they are taken to be in the terminal's own colours when the current
-// colours are those, and to be unknown otherwise (such a terminal may fill
-// either way), so that every blank needed in a colour is written.
+// Blanks that the terminal makes itself (by scrolling, erasing) are relied
+// on only as far as its capabilities allow: with background colour erase
+// they have the current background; without it they are taken to be in the
+// terminal's own colours when the current colours are those, and to be
+// unknown otherwise (such a terminal may fill either way), so that every
+// blank needed in a colour is written. The blanks that ICH and DCH open are
+// relied on only in the terminal's own colours, whatever the entry says:
+// some terminals with background colour erase fill them in their own.
+//
+// Outside the model (right of its 80 columns, below its 25 rows) the
+// terminal shows black blanks, as on the cleared screen.
 //
 // A terminal smaller than the model shows the part that holds the cursor:
 // its rows start at the model's row 1 while the cursor's row fits, else end
@@ -93,7 +98,7 @@ class ScreenRenderer {
   // whose text moved sideways is shifted with ICH or DCH; a full-width
   // window scrolls through the scroll region; nothing is drawn outside the
   // terminal's size, and columns right of the model's 80 and rows below
-  // its 25 are kept blank in the terminal's own colours. The model's cursor
+  // its 25 are kept black blanks (7 on 0). The model's cursor
   // shape is shown from the first Render on.
   std::string Render(const ScreenModel& model, const std::vector<ScreenEvent>& events,
                      TerminalSize size);
@@ -117,12 +122,14 @@ class ScreenRenderer {
     return front_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_ + (column - 1);
   }
   // What the terminal's cell should show: the model's cell there, or a
-  // blank in the default colours right of the model.
+  // black blank right of the model.
   Cell Wanted(const ScreenModel& model, int column, int row) const;
   // The terminal's columns that show cells of the model.
   int DrawnColumns() const { return std::min(columns_, kScreenColumns - columnOffset_); }
-  // A blank that the terminal makes while its colours are these.
+  // A blank that the terminal makes while its colours are these: by a
+  // scroll or an erase, and by ICH or DCH.
   Cell Fill(const Attribute& pen) const;
+  Cell ShiftFill(const Attribute& pen) const;
   void Reset(std::string& out, const ScreenModel& model);
   void MoveTo(std::string& out, int column, int row);
   void SetPen(std::string& out, const Attribute& attribute);
@@ -130,6 +137,9 @@ class ScreenRenderer {
   void LineFeedAtBottom(std::string& out, int top, int bottom);
   void Scroll(std::string& out, const ScreenEvent& event);
   void ShiftRow(std::string& out, const ScreenModel& model, int row, int first, int last);
+  // The column from which an erase to the end of the row draws the row's
+  // last cells, or 0 where they are better written.
+  int ErasableTail(const ScreenModel& model, int row) const;
   void DrawRow(std::string& out, const ScreenModel& model, int row);
 
   // What the terminal shows: rows 1 .. min(25, its rows), all its columns,

@@ -10,7 +10,9 @@
 // colours where the renderer was told of background colour erase; where it
 // was not, they take the default colours (GNU screen) or, as the input
 // decides, the current ones all the same (a terminal whose entry lacks a
-// capability it has). Checked after every render:
+// capability it has); and, as the input decides, the cells that ICH and DCH
+// open take the default colours whatever the entry says (qterminal).
+// Checked after every render:
 // - Nothing else is sent: no other escape sequence, no control byte but
 //   line feed, carriage return, back space and the bell, only UTF-8 glyphs
 //   of the code page; no cursor movement or scroll region outside the
@@ -21,7 +23,7 @@
 //   that holds the cursor (rows from the first while the cursor's row fits,
 //   else ending at it; columns likewise): every cell shown looks as in the
 //   model (the same glyph and colours; for a blank, the same background);
-//   nothing outside the 80x25 screen; the cursor where the model has it; the
+//   outside the 80x25 screen black blanks; the cursor where the model has it; the
 //   model's cursor shape, or no shape at all without cursor shapes; one
 //   bell per bell.
 // - Finish leaves the whole screen as scroll region, the default colours,
@@ -80,8 +82,9 @@ const Cell kGarbage{'#', Attribute{3, 5, true}};
 
 class Terminal {
  public:
-  Terminal(int columns, int rows, bool fillsInPen)
+  Terminal(int columns, int rows, bool fillsInPen, bool shiftsInDefault)
       : fillsInPen_(fillsInPen),
+        shiftsInDefault_(shiftsInDefault),
         columns_(columns),
         rows_(rows),
         cells_(static_cast<std::size_t>(columns * rows), kGarbage),
@@ -169,8 +172,10 @@ class Terminal {
     }
   }
 
-  // A blank that the terminal makes itself.
+  // A blank that the terminal makes itself, by a scroll or an erase, and
+  // by ICH or DCH.
   Cell Fill() const { return fillsInPen_ ? Cell{' ', pen_} : Cell{' ', Attribute{}}; }
+  Cell ShiftFill() const { return shiftsInDefault_ ? Cell{' ', Attribute{}} : Fill(); }
 
   static std::vector<int> Numbers(std::string_view parameters) {
     std::vector<int> numbers;
@@ -269,10 +274,10 @@ class Terminal {
       const auto at = [&](int column) { return begin + (column - 1); };
       if (final == '@') {
         std::move_backward(at(column_), at(columns_ + 1 - count), at(columns_ + 1));
-        std::fill(at(column_), at(column_ + count), Fill());
+        std::fill(at(column_), at(column_ + count), ShiftFill());
       } else {
         std::move(at(column_ + count), at(columns_ + 1), at(column_));
-        std::fill(at(columns_ + 1 - count), at(columns_ + 1), Fill());
+        std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill());
       }
     } else if (final == 'K' && intermediates.empty() && parameters.empty()) {
       const auto begin = cells_.begin() + (row_ - 1) * columns_;
@@ -318,6 +323,7 @@ class Terminal {
   }
 
   bool fillsInPen_;
+  bool shiftsInDefault_;
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
@@ -346,6 +352,11 @@ bool BlankOnTerminal(const Cell& cell) {
   return cell.code == ' ' && cell.attribute.background == kDefaultColour;
 }
 
+// What the renderer keeps outside the model: a black blank.
+bool BlackBlank(const Cell& cell) {
+  return cell.code == ' ' && cell.attribute.background == console::kTextModeAttribute.background;
+}
+
 // The part of the model that a terminal of this size shows: the model's
 // cell at the terminal's top-left corner, less one.
 struct View {
@@ -360,12 +371,13 @@ View ViewOf(const ScreenModel& model, TerminalSize size) {
 class Session {
  public:
   Session(TerminalSize size, const console::TerminalCapabilities& capabilities, bool fillsInPen,
-          int restoreShape)
+          bool shiftsInDefault, int restoreShape)
       : size_(size),
         capabilities_(capabilities),
         fillsInPen_(capabilities.backgroundColourErase || fillsInPen),
+        shiftsInDefault_(shiftsInDefault),
         restoreShape_(restoreShape),
-        terminal_(size.columns, size.rows, fillsInPen_) {
+        terminal_(size.columns, size.rows, fillsInPen_, shiftsInDefault) {
     model_.SetRecording(true);
     renderer_.SetCapabilities(capabilities);
     renderer_.SetCursorRestore("\x1b[" + std::to_string(restoreShape) + " q");
@@ -394,7 +406,7 @@ class Session {
     const bool changed = size.columns != rendered_.columns ||
                          std::min(size.rows, kScreenRows) != std::min(rendered_.rows, kScreenRows);
     size_ = size;
-    terminal_ = Terminal(size.columns, size.rows, fillsInPen_);
+    terminal_ = Terminal(size.columns, size.rows, fillsInPen_, shiftsInDefault_);
     if (invalidate || !changed) renderer_.Invalidate();
   }
 
@@ -446,7 +458,7 @@ class Session {
       for (int column = 1; column <= size_.columns; ++column) {
         const Cell& shown = terminal_.At(column, row);
         if (row + view.rowOffset > kScreenRows || column + view.columnOffset > kScreenColumns) {
-          if (!BlankOnTerminal(shown)) {
+          if (!BlackBlank(shown)) {
             Fail("the terminal of " + std::to_string(size_.columns) + "x" +
                  std::to_string(size_.rows) + " shows the cell " + std::to_string(column) + "," +
                  std::to_string(row) + ", outside the 80x25 screen, as " +
@@ -484,6 +496,7 @@ class Session {
   TerminalSize size_;
   console::TerminalCapabilities capabilities_;
   bool fillsInPen_;
+  bool shiftsInDefault_;
   int restoreShape_;
   bool shapeShown_ = false;      // since the last Finish
   TerminalSize rendered_{0, 0};  // the size of the last render
@@ -507,7 +520,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   capabilities.backgroundColourErase = provider.ConsumeBool();
   capabilities.cursorShapes = provider.ConsumeBool();
   const bool fillsInPen = provider.ConsumeBool();
-  Session session(terminalSize, capabilities, fillsInPen, provider.ConsumeIntegralInRange(0, 6));
+  const bool shiftsInDefault = provider.ConsumeBool();
+  Session session(terminalSize, capabilities, fillsInPen, shiftsInDefault,
+                  provider.ConsumeIntegralInRange(0, 6));
   ScreenModel& model = session.Model();
 
   for (int step = 0; step < 200 && provider.remaining_bytes() > 0; ++step) {

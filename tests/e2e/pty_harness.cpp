@@ -489,6 +489,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
     answers_ = options.answers;
     answerDelay_ = options.answerDelay;
+    shiftsInDefaultColours_ = options.shiftsInDefaultColours;
     vterm_output_set_callback(vterm_, &Callbacks::Answer, this);
     if (options.themeColours) SetThemeColours(vterm_);
     vterm_screen_reset(screen_, 1);
@@ -598,16 +599,64 @@ void PtySession::ReadAvailable() {
     if (got > 0) {
       raw_.append(buffer, static_cast<std::size_t>(got));
       const std::string_view bytes(buffer, static_cast<std::size_t>(got));
-      const std::string shown = latin1_ ? Latin1AsUtf8(bytes) : std::string(bytes);
-      vterm_input_write(vterm_, shown.data(), shown.size());
+      FeedTerminal(latin1_ ? Latin1AsUtf8(bytes) : std::string(bytes));
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) return;
     // 0 or EIO: no slave side is open any more and everything has been read.
-    outputEnded_ = true;
+    EndOfOutput();
     return;
   }
+}
+
+void PtySession::FeedTerminal(std::string_view bytes) {
+  if (!shiftsInDefaultColours_) {
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    return;
+  }
+  // Each ICH (CSI n @) and DCH (CSI n P) is made in the default colours and
+  // the colours then given back; a sequence cut by the end of a read waits
+  // for the rest.
+  heldOutput_.append(bytes);
+  const std::string_view output = heldOutput_;
+  const auto feed = [this](std::string_view part) {
+    vterm_input_write(vterm_, part.data(), part.size());
+  };
+  std::size_t fed = 0;
+  std::size_t held = output.size();
+  for (std::size_t at = output.find('\x1b'); at != std::string_view::npos;
+       at = output.find('\x1b', at + 1)) {
+    if (at + 1 == output.size()) {
+      held = at;
+      break;
+    }
+    if (output[at + 1] != '[') continue;
+    std::size_t end = at + 2;
+    while (end < output.size() && output[end] >= 0x30 && output[end] <= 0x3f) ++end;
+    if (end == output.size()) {
+      held = at;
+      break;
+    }
+    if (output[end] != '@' && output[end] != 'P') continue;
+    feed(output.substr(fed, at - fed));
+    feed(
+        "\x1b"
+        "7\x1b[0m");
+    feed(output.substr(at, end + 1 - at));
+    feed(
+        "\x1b"
+        "8");
+    fed = end + 1;
+  }
+  feed(output.substr(fed, held - fed));
+  heldOutput_.erase(0, held);
+}
+
+void PtySession::EndOfOutput() {
+  outputEnded_ = true;
+  vterm_input_write(vterm_, heldOutput_.data(), heldOutput_.size());
+  heldOutput_.clear();
 }
 
 void PtySession::WriteAvailable() {

@@ -153,6 +153,12 @@ struct PtyOptions {
   // The terminal's answers to queries go to the program only this long
   // after libvterm gave them, as over a slow link.
   std::chrono::milliseconds answerDelay{0};
+  // The terminal fills the cells that ICH and DCH open in its default
+  // colours, whatever the current ones, though it erases and scrolls with
+  // the current background (qterminal). libvterm is fed each ICH and DCH
+  // between a save cursor, SGR 0 and a restore cursor, so a program that
+  // uses save cursor itself is not for this option.
+  bool shiftsInDefaultColours = false;
 };
 
 enum class Trailing { kTrim, kKeep };
@@ -284,6 +290,10 @@ class PtySession {
   // can happen (the program has ended and its output is drained).
   bool Service(Clock::time_point deadline);
   void ReadAvailable();
+  // Feeds the program's output to libvterm, as the options make the
+  // terminal take it; the end of the output feeds what was held back.
+  void FeedTerminal(std::string_view bytes);
+  void EndOfOutput();
   void WriteAvailable();
   void CheckChild();
   void AfterChildEnded();
@@ -326,6 +336,8 @@ class PtySession {
     std::string bytes;
   };
   std::deque<HeldAnswer> heldAnswers_;
+  bool shiftsInDefaultColours_ = false;
+  std::string heldOutput_;  // an unfinished control sequence, fed once it ends
 };
 
 // The kernel's unit of processor time in /proc (a clock tick, usually 10 ms).

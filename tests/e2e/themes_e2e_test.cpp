@@ -1,8 +1,9 @@
 // KORMANTA on terminals whose own colours are not black (a light theme):
-// its screen black throughout, whatever the terminal fills with; through
-// GNU screen without background colour erase every cell as on a terminal
-// with it; and on a terminal smaller than its screen, the question being
-// answered and the closing report in view.
+// its screen black throughout, whatever the terminal fills with (ICH and
+// DCH in the theme's colours too); on a terminal larger than its screen the
+// whole window black; through GNU screen without background colour erase
+// every cell as on a terminal with it; and on a terminal smaller than its
+// screen, the question being answered and the closing report in view.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -38,7 +39,7 @@ Step Question(std::string keys, const std::string& question) {
 
 // Passes with the default bases until the window has scrolled, then the
 // editing keys at a VALUE question: typing, Left, an insert, BackSpace in
-// mid-line, Home, End and Del.
+// mid-line, Esc, Home, End and Del.
 std::vector<Step> Session() {
   const std::string value = "VALUE (CrUp recalls) ? ";
   std::vector<Step> steps = {Question("", "FROM BASE (RETURN=10)? ")};
@@ -50,6 +51,8 @@ std::vector<Step> Session() {
   }
   steps.push_back(Question("\r", "TO BASE   (RETURN=10)? "));
   steps.push_back(Question("\r", value));
+  steps.push_back({"12345678", "VALUE (CrUp recalls) ? 12345678", 32});
+  steps.push_back({"\x1b", "VALUE (CrUp recalls) ?", 24});
   steps.push_back({"12345678", "VALUE (CrUp recalls) ? 12345678", 32});
   steps.push_back({"\x1b[D\x1b[D\x1b[D", "VALUE (CrUp recalls) ? 12345678", 29});
   steps.push_back({"x", "VALUE (CrUp recalls) ? 12345x678", 30});
@@ -97,6 +100,21 @@ PtyOptions Themed(int columns = 80, int rows = 25) {
   return options;
 }
 
+// Every cell of the terminal is black.
+testing::AssertionResult AllBlack(const PtySession& session) {
+  for (int row = 1; row <= session.Rows(); ++row) {
+    for (int column = 1; column <= session.Columns(); ++column) {
+      if (session.BackgroundShown(column, row) != kBlack) {
+        return testing::AssertionFailure()
+               << "column " << column << ", row " << row << " of " << session.Columns() << "x"
+               << session.Rows() << " is not black\n"
+               << session.ScreenDump();
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST(ThemesTest, TheHarnessTellsTheThemesBackgroundFromBlack) {
   PtySession session("/bin/printf", {R"(\033[40m \033[0m \033[44m \033[0m)"}, Themed());
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
@@ -104,13 +122,34 @@ TEST(ThemesTest, TheHarnessTellsTheThemesBackgroundFromBlack) {
   EXPECT_EQ(session.BackgroundShown(2, 1), kThemeBackground);
   EXPECT_NE(session.BackgroundShown(3, 1), kThemeBackground);
   EXPECT_EQ(session.BackgroundShown(80, 25), kThemeBackground);
+
+  // A terminal that opens the cells of ICH and DCH in its own colours.
+  PtyOptions shifting = Themed();
+  shifting.shiftsInDefaultColours = true;
+  PtySession shifted("/bin/printf", {R"(\033[40m1234\033[2D\033[P\033[2@5)"}, shifting);
+  ASSERT_EQ(shifted.WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_EQ(shifted.RowText(1), "125 4") << shifted.ScreenDump();
+  for (const int column : {3, 5}) EXPECT_EQ(shifted.BackgroundShown(column, 1), kBlack);
+  for (const int column : {4, 80}) EXPECT_EQ(shifted.BackgroundShown(column, 1), kThemeBackground);
 }
+
+// The terminals, by how they fill: with background colour erase, and one
+// whose entry says so but that opens the cells of ICH and DCH in its own
+// colours (qterminal).
+struct Filling {
+  const char* name;
+  bool shiftsInDefaultColours;
+};
+void PrintTo(const Filling& filling, std::ostream* out) { *out << filling.name; }
+class ThemesFillTest : public testing::TestWithParam<Filling> {};
 
 // The banner, passes until the window scrolls, the editing keys: the whole
 // screen black, column 80 and row 25 included, the highlight aside; after
 // the end, the fresh row and every row below it in the theme's colours.
-TEST(ThemesTest, KormantasScreenIsBlackOnALightTheme) {
-  PtySession session(kKormanta, {}, Themed());
+TEST_P(ThemesFillTest, KormantasScreenIsBlackOnALightTheme) {
+  PtyOptions options = Themed();
+  options.shiftsInDefaultColours = GetParam().shiftsInDefaultColours;
+  PtySession session(kKormanta, {}, options);
   const std::vector<Step> steps = Session();
   ASSERT_TRUE(Reach(session, steps.front()));
   for (int row = 1; row <= 25; ++row) {
@@ -134,6 +173,34 @@ TEST(ThemesTest, KormantasScreenIsBlackOnALightTheme) {
     EXPECT_EQ(session.BackgroundShown(column, 25), kThemeBackground) << "column " << column;
   }
 }
+
+std::string FillingName(const testing::TestParamInfo<Filling>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Fills, ThemesFillTest,
+                         testing::Values(Filling{"Bce", false}, Filling{"ShiftsInDefault", true}),
+                         FillingName);
+
+// On a terminal larger than the screen every cell outside it is black too,
+// at the start and after every resize, with background colour erase
+// (xterm) and without it (screen's entry).
+class LargerTerminalTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(LargerTerminalTest, TheWholeWindowIsBlack) {
+  PtyOptions options = Themed(100, 30);
+  options.terminalType = GetParam();
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(Reach(session, Session().front()));
+  session.WaitUntil([&] { return bool(AllBlack(session)); });
+  ASSERT_TRUE(AllBlack(session)) << "at the start";
+  for (const auto& [columns, rows] : {std::pair{120, 40}, std::pair{100, 30}}) {
+    session.Resize(columns, rows);
+    session.WaitUntil([&] { return bool(AllBlack(session)); });
+    ASSERT_TRUE(AllBlack(session)) << "after a resize";
+  }
+}
+
+std::string TerminalName(const testing::TestParamInfo<const char*>& info) { return info.param; }
+INSTANTIATE_TEST_SUITE_P(Terminals, LargerTerminalTest, testing::Values("xterm", "screen"),
+                         TerminalName);
 
 // In a terminal of 60x20 the rows shown end at the cursor's row once it is
 // below the 20th: the question and the typed text stay in view, and after
@@ -225,7 +292,7 @@ TEST(ThemesTest, ThroughGnuScreenWithoutBackgroundColourEraseEveryCellIsRight) {
     ASSERT_TRUE(Reach(inside, step));
     ASSERT_TRUE(ShowTheSame(alone, inside)) << "after " << testing::PrintToString(step.keys);
   }
-  for (const auto& [columns, rows] : {std::pair{60, 20}, std::pair{80, 25}}) {
+  for (const auto& [columns, rows] : {std::pair{60, 20}, std::pair{100, 30}, std::pair{80, 25}}) {
     alone.Resize(columns, rows);
     inside.Resize(columns, rows);
     const Step again = Question("", "AGAIN (n,Y)? ");

@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <random>
+#include <tuple>
 
 #include "console/cp437.h"
 
@@ -16,12 +17,15 @@ namespace {
 enum class Fills {
   kCurrentColours,  // background colour erase, as libvterm does it
   kDefaultColours,  // without it, as GNU screen with "defbce off"
+  // Erases and scrolls in the current colours, the cells that ICH and DCH
+  // open in the default ones (qterminal).
+  kShiftsInDefaultColours,
 };
 
 // A libvterm screen that is fed what the renderer sends. To be a terminal
 // without background colour erase, it makes every fill in the default
 // colours: each sequence that fills is wrapped in SGR 0 and the colours set
-// before.
+// before; for one that shifts in the default colours, ICH and DCH alone.
 class EmulatedTerminal {
  public:
   EmulatedTerminal(int rows, int columns, Fills fills = Fills::kCurrentColours)
@@ -39,7 +43,8 @@ class EmulatedTerminal {
     for (std::size_t i = 0; i < bytes.size();) {
       if (bytes[i] == '\n') {
         // A line feed on the bottom row of the scroll region scrolls it.
-        const bool scrolls = Cursor().row + 1 == (regionBottom_ == 0 ? rows_ : regionBottom_);
+        const bool scrolls = fills_ == Fills::kDefaultColours &&
+                             Cursor().row + 1 == (regionBottom_ == 0 ? rows_ : regionBottom_);
         Write(scrolls ? "\x1b[0m\n" + pen_ : "\n");
         ++i;
         continue;
@@ -59,7 +64,8 @@ class EmulatedTerminal {
       if (final == 'm') {
         pen_ = parameters.empty() || parameters[0] == '0' ? sequence : pen_ + sequence;
         Write(sequence);
-      } else if (final == '@' || final == 'P' || final == 'K' || final == 'J') {
+      } else if (final == '@' || final == 'P' ||
+                 ((final == 'K' || final == 'J') && fills_ == Fills::kDefaultColours)) {
         Write("\x1b[0m" + sequence + pen_);
       } else {
         if (final == 'r') {
@@ -118,15 +124,19 @@ int PcColour(const VTermColor& colour, bool foreground) {
 
 // Every cell that the terminal shows looks as the model has it: the glyph
 // and the background, and for anything but a blank the foreground and blink.
-// A terminal smaller than the model shows the part that holds the cursor.
+// A terminal smaller than the model shows the part that holds the cursor;
+// on a larger one every cell outside the model is a black blank.
 void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, TerminalSize size) {
   const int rows = std::min(size.rows, kScreenRows);
   const int columns = std::min(size.columns, kScreenColumns);
   const int rowOffset = std::max(model.ScreenRow() - rows, 0);
   const int columnOffset = std::max(model.ScreenColumn() - columns, 0);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      const Cell& cell = model.At(column + columnOffset, row + rowOffset);
+  const Cell outside{' ', kTextModeAttribute};
+  for (int row = 1; row <= size.rows; ++row) {
+    for (int column = 1; column <= size.columns; ++column) {
+      const Cell& cell = row > rows || column > columns
+                             ? outside
+                             : model.At(column + columnOffset, row + rowOffset);
       const VTermScreenCell shown = terminal.CellAt(column, row);
       const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
       ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
@@ -230,9 +240,9 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
       << "scrolls up one row";
 }
 
-// On the cleared screen a row ends in the colours of its text: a character
-// deleted in mid-line costs one DCH with background colour erase. Without
-// it the blank that comes in at the right margin is written as well.
+// A character deleted in mid-line costs one DCH and the blank that it opens
+// at the right margin, written in the row's colours: with background colour
+// erase too, for the terminals that open it in their own colours.
 TEST(RendererTest, ACharacterDeletedInMidLineCostsADelete) {
   for (const bool erase : {true, false}) {
     ScreenModel model;
@@ -248,11 +258,33 @@ TEST(RendererTest, ACharacterDeletedInMidLineCostsADelete) {
     renderer.Render(model, {}, {});
     model.Write("789ABCDEF \b\b\b\b\b\b\b\b\b\b");  // as the line editor does it
     const std::string out = renderer.Render(model, {}, {});
-    EXPECT_NE(out.find("\x1b[P"), std::string::npos) << Visible(out);
-    if (erase) {
-      EXPECT_LE(out.size(), 8u) << Visible(out);
-    } else {
-      EXPECT_NE(out.find("\x1b[80G "), std::string::npos) << Visible(out);
+    EXPECT_EQ(out, "\x1b[P\x1b[80G \r\x1b[29C") << Visible(out);
+  }
+}
+
+// A row blanked from the cursor to its end (Esc in the line editor) costs
+// one erase to the end of the row where the terminal erases in the current
+// background, and the blanks written where it may not; on a terminal wider
+// than the model the erase covers the columns right of it too.
+TEST(RendererTest, ARowBlankedToItsEndCostsOneErase) {
+  for (const bool erase : {true, false}) {
+    for (const int columns : {80, 100}) {
+      ScreenModel model;
+      model.Clear(kTextModeAttribute);
+      model.SetForeground(14);
+      model.SetBackground(0);
+      ScreenRenderer renderer;
+      renderer.SetCapabilities({.backgroundColourErase = erase});
+      renderer.Invalidate();
+      model.MoveCursor(1, 9);
+      model.Write("VALUE                ? 0123456789");
+      renderer.Render(model, {}, {columns, 25});
+      model.MoveCursor(24, 9);
+      model.Write(std::string(10, ' '));
+      model.MoveCursor(24, 9);
+      const std::string out = renderer.Render(model, {}, {columns, 25});
+      EXPECT_EQ(out, erase ? "\x1b[24G\x1b[K" : "\x1b[24G" + std::string(10, ' ') + "\x1b[24G")
+          << Visible(out) << ", " << columns << " columns";
     }
   }
 }
@@ -273,7 +305,8 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
     EXPECT_EQ(out, shapes ? "\x1b[2 q" : "");
     out = renderer.Finish(model, {});
     EXPECT_EQ(out.ends_with("\x1b[?25h\x1b[3 q"), shapes) << out;
-    EXPECT_TRUE(out.find(" q") == std::string::npos || shapes) << out;
+    // No shape but the user's own, and that only where shapes are shown.
+    EXPECT_EQ(out.find(" q"), shapes ? out.size() - 2 : std::string::npos) << out;
   }
 }
 
@@ -302,89 +335,89 @@ struct TerminalKind {
   Fills fills;
 };
 const TerminalKind kTerminalKinds[] = {
-    {"with background colour erase", true, Fills::kCurrentColours},
-    {"without it", false, Fills::kDefaultColours},
+    {"Bce", true, Fills::kCurrentColours},
+    {"NoBce", false, Fills::kDefaultColours},
     // An entry without bce for a terminal that has it (tmux's own entries):
     // the renderer must not rely on a fill in the default colours either.
-    {"without it in its entry only", false, Fills::kCurrentColours},
+    {"NoBceInEntry", false, Fills::kCurrentColours},
+    // An entry with bce for a terminal that fills ICH and DCH in its own
+    // colours (qterminal).
+    {"BceShiftsInDefault", true, Fills::kShiftsInDefaultColours},
+};
+const TerminalSize kTerminalSizes[] = {{80, 25}, {80, 24}, {50, 12}, {100, 30}};
+void PrintTo(const TerminalKind& kind, std::ostream* out) { *out << kind.name; }
+
+// One kind of terminal at one size; its parts run in parallel.
+class EmulatedTerminalTest : public testing::TestWithParam<std::tuple<TerminalKind, TerminalSize>> {
 };
 
 // Random writes in random windows and colours, rendered now and then: the
 // emulated terminal must show the model after every render, on a full-size
-// terminal and on one smaller than the model, with and without background
-// colour erase.
-TEST(RendererTest, AnEmulatedTerminalShowsTheModel) {
-  for (const TerminalKind& kind : kTerminalKinds) {
-    for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{80, 24},
-                                    TerminalSize{50, 12}, TerminalSize{100, 30}}) {
-      for (const unsigned seed : {20261222u, 7u, 1998u, 1u, 2u, 3u, 4u, 5u}) {
-        std::mt19937 random(seed);
-        ScreenModel model;
-        if (seed % 2 == 0) model.Clear(kTextModeAttribute);
-        model.SetRecording(true);
-        ScreenRenderer renderer;
-        renderer.SetCapabilities({.backgroundColourErase = kind.backgroundColourErase});
-        renderer.Invalidate();
-        EmulatedTerminal terminal(size.rows, size.columns, kind.fills);
-        for (int step = 0; step < 3000; ++step) {
-          switch (random() % 9) {
-            case 0: {
-              const int left = 1 + static_cast<int>(random() % 3) * 20;
-              const int top = 1 + static_cast<int>(random() % 10);
-              model.SetWindow(random() % 2 ? 1 : left, top, 80,
-                              top + static_cast<int>(random() % 15));
-              break;
-            }
-            case 1:
-              model.SetForeground(static_cast<int>(random() % 32));
-              model.SetBackground(static_cast<int>(random() % 16));
-              break;
-            case 2:
-              model.MoveCursor(1 + static_cast<int>(random() % 80),
-                               1 + static_cast<int>(random() % 25));
-              break;
-            case 3:
-              model.Write(std::string(random() % 4, '\n'));
-              break;
-            case 4: {
-              // Text of the cursor's row inserted into or cut at one place, as a
-              // line editor does: what ICH and DCH are for.
-              const Window& window = model.GetWindow();
-              const int width = window.right - window.left + 1;
-              std::string text = model.RowCodes(model.ScreenRow())
-                                     .substr(static_cast<std::size_t>(window.left - 1),
-                                             static_cast<std::size_t>(width - 1));
-              const auto at = static_cast<std::size_t>(random() % text.size() + 0);
-              const auto count = static_cast<std::size_t>(1 + random() % 3);
-              if (random() % 2) {
-                text.insert(at, count, static_cast<char>('a' + random() % 26));
-              } else {
-                text.erase(at, count);
-              }
-              text.resize(static_cast<std::size_t>(width - 1), ' ');
-              for (char& c : text) {
-                if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
-              }
-              model.MoveCursor(1, model.CursorRow());
-              model.Write(text);
-              break;
-            }
-            default: {
-              std::string codes;
-              for (unsigned i = random() % 120; i > 0; --i)
-                codes += static_cast<char>(random() % 256);
-              model.Write(codes);
-            }
-          }
-          if (random() % 4 == 0) {
-            SCOPED_TRACE(std::string("terminal ") + kind.name + ", " +
-                         std::to_string(size.columns) + "x" + std::to_string(size.rows) +
-                         ", seed " + std::to_string(seed) + ", step " + std::to_string(step));
-            terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
-            ExpectShows(terminal, model, size);
-            if (HasFatalFailure()) return;
-          }
+// terminal, on one smaller than the model and on one larger.
+TEST_P(EmulatedTerminalTest, ShowsTheModel) {
+  const auto& [kind, size] = GetParam();
+  for (const unsigned seed : {20261222u, 7u, 1998u, 1u, 2u, 3u, 4u, 5u}) {
+    std::mt19937 random(seed);
+    ScreenModel model;
+    if (seed % 2 == 0) model.Clear(kTextModeAttribute);
+    model.SetRecording(true);
+    ScreenRenderer renderer;
+    renderer.SetCapabilities({.backgroundColourErase = kind.backgroundColourErase});
+    renderer.Invalidate();
+    EmulatedTerminal terminal(size.rows, size.columns, kind.fills);
+    for (int step = 0; step < 3000; ++step) {
+      switch (random() % 9) {
+        case 0: {
+          const int left = 1 + static_cast<int>(random() % 3) * 20;
+          const int top = 1 + static_cast<int>(random() % 10);
+          model.SetWindow(random() % 2 ? 1 : left, top, 80, top + static_cast<int>(random() % 15));
+          break;
         }
+        case 1:
+          model.SetForeground(static_cast<int>(random() % 32));
+          model.SetBackground(static_cast<int>(random() % 16));
+          break;
+        case 2:
+          model.MoveCursor(1 + static_cast<int>(random() % 80),
+                           1 + static_cast<int>(random() % 25));
+          break;
+        case 3:
+          model.Write(std::string(random() % 4, '\n'));
+          break;
+        case 4: {
+          // Text of the cursor's row inserted into or cut at one place, as a
+          // line editor does: what ICH and DCH are for.
+          const Window& window = model.GetWindow();
+          const int width = window.right - window.left + 1;
+          std::string text = model.RowCodes(model.ScreenRow())
+                                 .substr(static_cast<std::size_t>(window.left - 1),
+                                         static_cast<std::size_t>(width - 1));
+          const auto at = static_cast<std::size_t>(random() % text.size() + 0);
+          const auto count = static_cast<std::size_t>(1 + random() % 3);
+          if (random() % 2) {
+            text.insert(at, count, static_cast<char>('a' + random() % 26));
+          } else {
+            text.erase(at, count);
+          }
+          text.resize(static_cast<std::size_t>(width - 1), ' ');
+          for (char& c : text) {
+            if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
+          }
+          model.MoveCursor(1, model.CursorRow());
+          model.Write(text);
+          break;
+        }
+        default: {
+          std::string codes;
+          for (unsigned i = random() % 120; i > 0; --i) codes += static_cast<char>(random() % 256);
+          model.Write(codes);
+        }
+      }
+      if (random() % 4 == 0) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+        terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
+        ExpectShows(terminal, model, size);
+        if (HasFatalFailure()) return;
       }
     }
   }
@@ -406,6 +439,19 @@ TEST(RendererTest, WritesInTheProcesssCharacterSet) {
   EXPECT_NE(cells.find("=\xE9#"), std::string::npos) << testing::PrintToString(cells);
   EXPECT_EQ(stream, "=\xE9o\r\n");
 }
+
+// "NoBce_100x30": the kind of terminal and its size.
+std::string KindAndSize(const testing::TestParamInfo<EmulatedTerminalTest::ParamType>& info) {
+  const TerminalKind& kind = std::get<0>(info.param);
+  const TerminalSize& size = std::get<1>(info.param);
+  return std::string(kind.name) + '_' + std::to_string(size.columns) + 'x' +
+         std::to_string(size.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, EmulatedTerminalTest,
+                         testing::Combine(testing::ValuesIn(kTerminalKinds),
+                                          testing::ValuesIn(kTerminalSizes)),
+                         KindAndSize);
 
 }  // namespace
 }  // namespace console

@@ -14,7 +14,7 @@
 
 namespace editor {
 
-using Text = console::BoundedString<255>;
+using console::Text;
 
 // The editor takes its window to be 80 columns wide and never writes into
 // the last one, so that its output never wraps or scrolls.

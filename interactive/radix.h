@@ -15,7 +15,7 @@
 
 namespace radix {
 
-using Text = console::BoundedString<255>;
+using console::Text;
 
 // The digit value of a character is its 1-based position here, 0 if absent.
 inline constexpr std::string_view kDigitValues = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";

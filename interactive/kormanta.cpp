@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "interactive/clock.h"
 #include "interactive/radix.h"
+#include "interactive/result_line.h"
 #include "interactive/value_entry.h"
 #include "interactive/yes_no.h"
 
@@ -76,18 +77,7 @@ void ConvertOnce(std::int16_t& sourceDefault, std::int16_t& targetDefault) {
   result = radix::GroupDigits(result, targetBase);
   if (result == "-1") return;
 
-  WriteText(value);
-  WriteText(" IN BASE ");
-  WriteText(sourceBase);
-  WriteText(" IS ");
-  HighlightOn();
-  WriteText(" ");
-  WriteText(result);
-  WriteText(" ");
-  HighlightOff();
-  WriteText(" IN BASE ");
-  WriteText(targetBase);
-  WriteLine();
+  result_line::WriteResultLine<HighlightOn, HighlightOff>(value, sourceBase, result, targetBase);
 }
 
 }  // namespace

@@ -19,11 +19,7 @@ void FakeTerminal::Type(std::string_view bytes) {
   decoder_.Expire(now + std::chrono::seconds(1));
 }
 
-std::string FakeTerminal::Row(int row) const {
-  std::string codes = Screen().RowCodes(row);
-  codes.erase(codes.find_last_not_of(' ') + 1);
-  return codes;
-}
+std::string FakeTerminal::Row(int row) const { return Screen().TrimmedRowCodes(row); }
 
 void FakeTerminal::Stream(std::string_view codes, const Attribute& attribute) {
   stream_ += codes;

@@ -140,7 +140,7 @@ TEST(KormantaTest, OnlyASingleQuestionMarkIsAccepted) {
   }
 }
 
-TEST(KormantaTest, OnlyTheWindowScrolls) {
+TEST(KormantaTest, TheBannerAndTheLastRowStayWhileTheWindowScrolls) {
   FakeTerminal terminal;
   std::string keys;
   for (int pass = 0; pass < 6; ++pass) keys += "\r\r" + std::to_string(pass) + "\r\r";

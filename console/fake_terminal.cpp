@@ -31,18 +31,26 @@ void FakeTerminal::Stream(std::string_view codes, const Attribute& attribute) {
   }
 }
 
+void FakeTerminal::SetTerminal(TerminalSize size, const TerminalCapabilities& capabilities) {
+  size_ = size;
+  renderer_.SetCapabilities(capabilities);
+}
+
 void FakeTerminal::StartScreen(ScreenModel& model) {
   model_ = &model;
   model.SetRecording(true);
+  renderer_.Invalidate();
 }
 
 void FakeTerminal::Flush() {
   ++flushes_;
   if (model_ == nullptr) return;
-  for (const ScreenEvent& event : model_->TakeEvents()) {
+  const std::vector<ScreenEvent> events = model_->TakeEvents();
+  for (const ScreenEvent& event : events) {
     if (event.kind == ScreenEvent::Kind::kBell) ++bells_;
     if (event.kind == ScreenEvent::Kind::kScroll) ++scrolls_;
   }
+  rendered_.back() += renderer_.Render(*model_, events, size_);
 }
 
 bool FakeTerminal::KeyWaiting() { return decoder_.HasKey(); }
@@ -50,6 +58,7 @@ bool FakeTerminal::KeyWaiting() { return decoder_.HasKey(); }
 std::optional<Key> FakeTerminal::WaitKey() {
   Flush();
   if (!decoder_.HasKey()) return std::nullopt;
+  rendered_.emplace_back();
   return decoder_.PopKey();
 }
 

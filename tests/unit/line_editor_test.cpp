@@ -321,7 +321,7 @@ void PrintTo(const Step& step, std::ostream* out) { *out << step.name; }
 
 class ApplyKeyTest : public ::testing::TestWithParam<Step> {};
 
-TEST_P(ApplyKeyTest, ChangesTheStateAndSaysWhatToDraw) {
+TEST_P(ApplyKeyTest, ChangesTheState) {
   const Step& step = GetParam();
   EditState state = step.before;
   EXPECT_EQ(ApplyKey(state, step.key), step.drawing);

@@ -50,7 +50,7 @@ void FakeTerminal::Flush() {
     if (event.kind == ScreenEvent::Kind::kBell) ++bells_;
     if (event.kind == ScreenEvent::Kind::kScroll) ++scrolls_;
   }
-  rendered_.back() += renderer_.Render(*model_, events, size_);
+  if (rendering_) rendered_.back() += renderer_.Render(*model_, events, size_);
 }
 
 bool FakeTerminal::KeyWaiting() { return decoder_.HasKey(); }

@@ -59,6 +59,10 @@ class FakeTerminal final : public Device {
   // entry 0 is what was sent before the first key was taken, entry n what
   // was sent after the n-th key until the program waited for the next one.
   const std::vector<std::string>& RenderedPerKey() const { return rendered_; }
+  // Flushes without the renderer from now on: bells and scrolls are still
+  // counted. For fuzzers that look at the screen model alone and run many
+  // times faster so.
+  void SkipRendering() { rendering_ = false; }
 
   // Device
   void Stream(std::string_view codes, const Attribute& attribute) override;
@@ -78,6 +82,7 @@ class FakeTerminal final : public Device {
   ScreenRenderer renderer_;
   TerminalSize size_;
   std::vector<std::string> rendered_{1};
+  bool rendering_ = true;
   LocalTime now_{Date{2003, 1, 5, 0}, TimeOfDayValue{9, 5, 3, 0}};
   std::string stream_;
   std::vector<Piece> pieces_;

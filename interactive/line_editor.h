@@ -63,7 +63,10 @@ EditState StartEditing(std::size_t promptLength, const Text& previous);
 // what must be drawn for it. Draws nothing itself.
 Drawing ApplyKey(EditState& state, const EditorKey& key);
 
-// The editor's own operations, for its tests.
+// The editor's own operations. BlankEditLine draws every full redraw of the
+// row. EraseLeft and EraseAtCursor are BackSpace and Del as one routine each,
+// deletion and drawing together; EDREADLN takes those keys through ApplyKey,
+// which deletes the same way, and draws what these draw.
 
 // Moves the cursor to column 1 of the current row and writes width blanks.
 void BlankEditLine(int width);

@@ -336,6 +336,56 @@ TEST(LineEditorTest, EditingStartsInsertingBehindThePrompt) {
   EXPECT_TRUE(StartEditing(0, "").startColumn == 1);
 }
 
+// The routines that BackSpace and Del are made of, each on a row that
+// already shows the prompt and the text, with rubbish right of it.
+TEST(LineEditorTest, TheEraseRoutinesRedrawTheRow) {
+  struct Case {
+    const char* name;
+    bool atCursor;  // EraseAtCursor; otherwise EraseLeft
+    std::int16_t column;
+    std::string text;    // after the call
+    std::string row;     // right of the prompt, after the call
+    std::int16_t after;  // the cursor column after the call
+  };
+  const Case cases[] = {
+      {"BackSpace", false, 11, "acd", "acd", 10},
+      {"BackSpaceAtTheStart", false, 9, "abcd", "abcd   ##", 9},  // nothing drawn
+      {"Del", true, 11, "abd", "abd", 11},
+      {"DelPastTheText", true, 13, "abcd", "abcd", 13},  // redrawn all the same
+  };
+  for (const Case& c : cases) {
+    FakeTerminal terminal;
+    console::InitScreen();
+    console::MoveCursor(1, kRow);
+    console::WriteText(kPrompt + "abcd   ##");
+    std::int16_t column = c.column;
+    Text text = "abcd";
+    if (c.atCursor) {
+      EraseAtCursor(kPrompt, 9, 79, column, text);
+    } else {
+      EraseLeft(kPrompt, 9, 79, column, text);
+    }
+    EXPECT_EQ(text.str(), c.text) << c.name;
+    EXPECT_EQ(terminal.Row(kRow), kPrompt + c.row) << c.name;
+    EXPECT_EQ(column, c.after) << c.name;
+    EXPECT_EQ(console::CursorColumn(), c.after) << c.name;
+    EXPECT_EQ(console::CursorRow(), kRow) << c.name;
+  }
+}
+
+TEST(LineEditorTest, BlankEditLineBlanksFromColumnOne) {
+  FakeTerminal terminal;
+  console::InitScreen();
+  console::MoveCursor(1, kRow);
+  console::WriteText(std::string(79, '#'));
+  console::MoveCursor(40, kRow);
+  BlankEditLine(79);
+  EXPECT_EQ(terminal.Row(kRow), "");
+  EXPECT_EQ(console::CursorColumn(), 80);
+  BlankEditLine(0);
+  EXPECT_EQ(console::CursorColumn(), 1);
+}
+
 TEST(LineEditorTest, InsertAndOverwriteAtPositions) {
   EXPECT_EQ(InsertAt('X', 1, "abc"), "Xabc");
   EXPECT_EQ(InsertAt('X', 4, "abc"), "abcX");

@@ -168,10 +168,10 @@ TEST(KormantaTest, ABreakAtAQuestionEndsWith255) {
 
 // The bytes that the value editor sends a terminal per key, rendered by the
 // real renderer: the figures of the README's table "Bytes to the terminal
-// per key". KORMANTA on an 80x24 terminal with background colour erase, the
-// two bases taken as offered, then the keys in the order of that table (and
-// of the bench, which measures them through a pseudo-terminal). A renderer
-// change that changes a figure here changes the README's figure too.
+// per key", which the bench measures through a pseudo-terminal on the same
+// keys. KORMANTA on an 80x24 terminal with background colour erase, the two
+// bases taken as offered, then the keys in the order of that table. A
+// renderer change that moves a figure here moves the README's figure too.
 struct KeyBytes {
   const char* name;
   std::vector<std::string> keys;

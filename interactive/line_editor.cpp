@@ -123,8 +123,9 @@ void RedrawRow(const Text& prompt, const Text& text, int width) {
 // (Ctrl-Space gives a 0 and nothing more).
 EditorKey ReadKey() {
   EditorKey key{console::NextKey(), std::nullopt};
-  if (key.code == console::keycode::kExtended && console::KeyWaiting())
+  if (key.code == console::keycode::kExtended && console::KeyWaiting()) {
     key.scan = console::NextKey();
+  }
   return key;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/fake_terminal.h"
 
 namespace console {
@@ -189,6 +191,9 @@ TEST(ConsoleTest, EndProgramEndsWithTheCodeOnceTheLastOutputIsOut) {
     EXPECT_EQ(terminal.Bells(), 0) << "on the screen, output waits for a flush";
     EXPECT_EQ(ExitCodeOf([code] { EndProgram(code); }), code);
     EXPECT_EQ(terminal.Bells(), 1) << "the bell written last reaches the terminal";
+    const std::string& rendered = terminal.RenderedPerKey().back();
+    EXPECT_NE(rendered.find("bye"), std::string::npos);
+    EXPECT_NE(rendered.find('\a'), std::string::npos);
   }
 }
 

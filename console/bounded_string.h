@@ -42,4 +42,7 @@ class BoundedString {
   std::string text_;
 };
 
+// The programs' text: 255 characters, unless a module fixes another bound.
+using Text = BoundedString<255>;
+
 }  // namespace console

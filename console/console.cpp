@@ -92,28 +92,28 @@ std::string Console::ReadLine() {
   const auto bringBack = [this, &line, &echo] {
     if (line.size() >= previousEntry_.size() || line.size() >= kLineCapacity) return false;
     const char c = previousEntry_[line.size()];
-    if (static_cast<std::uint8_t>(c) < 32) return false;
+    if (static_cast<std::uint8_t>(c) < keycode::kFirstPrintable) return false;
     echo(c);
     return true;
   };
 
   for (;;) {
     const int key = NextKey();
-    if (key == 0) {
+    if (key == keycode::kExtended) {
       pendingScan_.reset();  // an extended key is ignored as a whole
-    } else if (key == 13) {
+    } else if (key == keycode::kEnter) {
       WriteText(kLineEnd);
       previousEntry_ = line;
       return line;
-    } else if (key >= 32) {
+    } else if (key >= keycode::kFirstPrintable) {
       if (line.size() < kLineCapacity) echo(static_cast<char>(key));
-    } else if (key == 8 || key == 19) {
+    } else if (key == keycode::kBackSpace || key == keycode::kCtrlS) {
       if (!line.empty()) eraseLast();
-    } else if (key == 27 || key == 1) {
+    } else if (key == keycode::kEsc || key == keycode::kCtrlA) {
       while (!line.empty()) eraseLast();
-    } else if (key == 4) {
+    } else if (key == keycode::kCtrlD) {
       bringBack();
-    } else if (key == 6) {
+    } else if (key == keycode::kCtrlF) {
       while (bringBack()) {
       }
     }

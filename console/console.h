@@ -152,6 +152,21 @@ int ArgumentCount();
 std::string Argument(int index);
 [[noreturn]] void EndProgram(int code);
 
+// The codes that NextKey gives for the keys the programs act on. An extended
+// key gives kExtended and then its scan code (scan::kHome, ...); Ctrl-Space
+// gives kExtended alone.
+namespace keycode {
+inline constexpr int kExtended = 0;
+inline constexpr int kCtrlA = 1;
+inline constexpr int kCtrlD = 4;
+inline constexpr int kCtrlF = 6;
+inline constexpr int kBackSpace = 8;
+inline constexpr int kEnter = 13;
+inline constexpr int kCtrlS = 19;
+inline constexpr int kEsc = 27;
+inline constexpr int kFirstPrintable = 32;  // the blank, the lowest code of a character
+}  // namespace keycode
+
 // The line end that WriteLine writes: 13 and 10.
 inline constexpr std::string_view kLineEnd = "\r\n";
 

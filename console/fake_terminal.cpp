@@ -19,11 +19,7 @@ void FakeTerminal::Type(std::string_view bytes) {
   decoder_.Expire(now + std::chrono::seconds(1));
 }
 
-std::string FakeTerminal::Row(int row) const {
-  std::string codes = Screen().RowCodes(row);
-  codes.erase(codes.find_last_not_of(' ') + 1);
-  return codes;
-}
+std::string FakeTerminal::Row(int row) const { return Screen().TrimmedRowCodes(row); }
 
 void FakeTerminal::Stream(std::string_view codes, const Attribute& attribute) {
   stream_ += codes;
@@ -35,18 +31,26 @@ void FakeTerminal::Stream(std::string_view codes, const Attribute& attribute) {
   }
 }
 
+void FakeTerminal::SetTerminal(TerminalSize size, const TerminalCapabilities& capabilities) {
+  size_ = size;
+  renderer_.SetCapabilities(capabilities);
+}
+
 void FakeTerminal::StartScreen(ScreenModel& model) {
   model_ = &model;
   model.SetRecording(true);
+  renderer_.Invalidate();
 }
 
 void FakeTerminal::Flush() {
   ++flushes_;
   if (model_ == nullptr) return;
-  for (const ScreenEvent& event : model_->TakeEvents()) {
+  const std::vector<ScreenEvent> events = model_->TakeEvents();
+  for (const ScreenEvent& event : events) {
     if (event.kind == ScreenEvent::Kind::kBell) ++bells_;
     if (event.kind == ScreenEvent::Kind::kScroll) ++scrolls_;
   }
+  if (rendering_) rendered_.back() += renderer_.Render(*model_, events, size_);
 }
 
 bool FakeTerminal::KeyWaiting() { return decoder_.HasKey(); }
@@ -54,6 +58,7 @@ bool FakeTerminal::KeyWaiting() { return decoder_.HasKey(); }
 std::optional<Key> FakeTerminal::WaitKey() {
   Flush();
   if (!decoder_.HasKey()) return std::nullopt;
+  rendered_.emplace_back();
   return decoder_.PopKey();
 }
 

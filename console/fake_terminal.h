@@ -1,13 +1,17 @@
 // A fake terminal for unit tests: scripted keys, the same screen model as the
 // real console, a fixed clock, and an end of the program that a test can
-// catch. Making one installs a console on it for the free functions.
+// catch. Making one installs a console on it for the free functions. In
+// screen mode every flush goes through the real renderer, so that the bytes
+// a terminal would be sent can be looked at too.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/capabilities.h"
 #include "console/console.h"
+#include "console/renderer.h"
 
 namespace console {
 
@@ -47,6 +51,19 @@ class FakeTerminal final : public Device {
   int Scrolls() const { return scrolls_; }
   int Flushes() const { return flushes_; }
 
+  // The terminal that the renderer draws for: its size and what it can do
+  // (by default 80x25, with background colour erase and cursor shapes). Set
+  // before the screen is set up.
+  void SetTerminal(TerminalSize size, const TerminalCapabilities& capabilities);
+  // The bytes rendered in screen mode, split where the program took a key:
+  // entry 0 is what was sent before the first key was taken, entry n what
+  // was sent after the n-th key until the program waited for the next one.
+  const std::vector<std::string>& RenderedPerKey() const { return rendered_; }
+  // Flushes without the renderer from now on: bells and scrolls are still
+  // counted. For fuzzers that look at the screen model alone and run many
+  // times faster so.
+  void SkipRendering() { rendering_ = false; }
+
   // Device
   void Stream(std::string_view codes, const Attribute& attribute) override;
   void StartScreen(ScreenModel& model) override;
@@ -62,6 +79,10 @@ class FakeTerminal final : public Device {
   Console console_;
   KeyDecoder decoder_;
   ScreenModel* model_ = nullptr;
+  ScreenRenderer renderer_;
+  TerminalSize size_;
+  std::vector<std::string> rendered_{1};
+  bool rendering_ = true;
   LocalTime now_{Date{2003, 1, 5, 0}, TimeOfDayValue{9, 5, 3, 0}};
   std::string stream_;
   std::vector<Piece> pieces_;

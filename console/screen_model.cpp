@@ -90,15 +90,19 @@ void ScreenModel::ScrollWindow() {
 
 void ScreenModel::LeaveRow() {
   if (!transcript_) return;
-  std::string row = RowCodes(row_);
-  row.erase(row.find_last_not_of(' ') + 1);
-  events_.push_back({ScreenEvent::Kind::kRowLeft, {}, {}, std::move(row)});
+  events_.push_back({ScreenEvent::Kind::kRowLeft, {}, {}, TrimmedRowCodes(row_)});
 }
 
 std::string ScreenModel::RowCodes(int row) const {
   std::string codes;
   codes.reserve(kScreenColumns);
   for (const Cell& cell : cells_[row - 1]) codes.push_back(static_cast<char>(cell.code));
+  return codes;
+}
+
+std::string ScreenModel::TrimmedRowCodes(int row) const {
+  std::string codes = RowCodes(row);
+  codes.erase(codes.find_last_not_of(' ') + 1);
   return codes;
 }
 

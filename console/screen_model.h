@@ -104,6 +104,9 @@ class ScreenModel {
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
   // The codes of a screen row, all 80 of them.
   std::string RowCodes(int row) const;
+  // The codes of a screen row as far as it holds more than blanks: its
+  // trailing blanks cut.
+  std::string TrimmedRowCodes(int row) const;
 
   // Sets the shape with bit 5 of the first line cleared: that bit hides the
   // cursor, and every shape that is set must be a visible cursor.

@@ -8,15 +8,6 @@
 
 namespace console {
 
-namespace {
-
-std::string WithoutTrailingBlanks(std::string codes) {
-  codes.erase(codes.find_last_not_of(' ') + 1);
-  return codes;
-}
-
-}  // namespace
-
 void Transcript::Take(ScreenModel& model, std::string& out) {
   for (const ScreenEvent& event : model.TakeEvents()) {
     if (event.kind == ScreenEvent::Kind::kRowLeft) {
@@ -31,12 +22,12 @@ void Transcript::Take(ScreenModel& model, std::string& out) {
   // so that the blank after a question mark is seen too.
   const std::string row = model.RowCodes(model.ScreenRow());
   const std::size_t upToCursor = static_cast<std::size_t>(model.ScreenColumn() - 1);
-  const std::size_t length = std::max(WithoutTrailingBlanks(row).size(), upToCursor);
+  const std::size_t length = std::max(model.TrimmedRowCodes(model.ScreenRow()).size(), upToCursor);
   WriteRow(std::string_view(row).substr(0, length), out);
 }
 
 void Transcript::Finish(const ScreenModel& model, std::string& out) {
-  WriteRow(WithoutTrailingBlanks(model.RowCodes(model.ScreenRow())), out);
+  WriteRow(model.TrimmedRowCodes(model.ScreenRow()), out);
 }
 
 void Transcript::WriteRow(std::string_view codes, std::string& out) {

@@ -3,6 +3,7 @@
 #include "divisor/divisor.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "console/standard_output.h"
@@ -32,7 +33,7 @@ constexpr std::string_view kValueError = "ERROR IN VALUE";
 constexpr std::uint32_t kDecimalLimit = 268435456;
 // A hexadecimal digit may be taken only while the top four bits are clear.
 constexpr std::uint32_t kHexadecimalLimit = 0x10000000;
-constexpr std::uint32_t kLargestMagnitude = 2147483647;
+constexpr std::uint32_t kLargestMagnitude = std::numeric_limits<std::int32_t>::max();
 
 int DecimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 

@@ -12,7 +12,7 @@
 
 namespace divisor {
 
-using Text = console::BoundedString<255>;
+using console::Text;
 using SwitchText = console::BoundedString<2>;
 
 // The switches the program accepts, in lower case: batch mode, help, help.

@@ -79,6 +79,7 @@ struct Outcome {
 // the end of those stays what it was.
 Outcome Run(const Setup& setup, std::string_view moreKeys = {}) {
   FakeTerminal terminal;
+  terminal.SkipRendering();  // the checks read the screen model; the renderer has its own fuzzer
   console::InitScreen();
   // The sentinel in every cell: 24 full rows and 79 cells of the last (one
   // more would scroll the screen); the editor's row is never the last.

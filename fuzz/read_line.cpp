@@ -28,6 +28,7 @@ namespace {
 
 using console::FakeTerminal;
 using console::Key;
+namespace keycode = console::keycode;
 using console::ProgramEnded;
 using fuzz::Fail;
 using fuzz::Printable;
@@ -61,7 +62,7 @@ ExpectedLine NextLine(const std::vector<Key>& keys, std::size_t& next,
   const auto bringBack = [&] {
     if (line.size() >= previous.size() || line.size() >= kCapacity) return false;
     const auto c = static_cast<unsigned char>(previous[line.size()]);
-    if (c < 32) return false;
+    if (c < keycode::kFirstPrintable) return false;
     line += static_cast<char>(c);
     return true;
   };
@@ -69,19 +70,19 @@ ExpectedLine NextLine(const std::vector<Key>& keys, std::size_t& next,
     const Key key = keys[next++];
     if (key.kind != Key::Kind::kChar) continue;  // extended keys and Ctrl-Space
     const std::uint8_t code = key.code;
-    if (code == 13) {
+    if (code == keycode::kEnter) {
       expected.ended = true;
       return expected;
     }
-    if (code >= 32) {
+    if (code >= keycode::kFirstPrintable) {
       if (line.size() < kCapacity) line += static_cast<char>(code);
-    } else if (code == 8 || code == 19) {
+    } else if (code == keycode::kBackSpace || code == keycode::kCtrlS) {
       if (!line.empty()) line.pop_back();
-    } else if (code == 27 || code == 1) {
+    } else if (code == keycode::kEsc || code == keycode::kCtrlA) {
       line.clear();
-    } else if (code == 4) {
+    } else if (code == keycode::kCtrlD) {
       bringBack();
-    } else if (code == 6) {
+    } else if (code == keycode::kCtrlF) {
       while (bringBack()) {
       }
     }

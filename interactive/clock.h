@@ -7,7 +7,7 @@
 
 namespace clock_report {
 
-using Text = console::BoundedString<255>;
+using console::Text;
 
 // The time of day in seconds since midnight, the hundredths as fraction.
 double SecondsSinceMidnight();

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "interactive/clock.h"
 #include "interactive/radix.h"
+#include "interactive/result_line.h"
 #include "interactive/value_entry.h"
 #include "interactive/yes_no.h"
 
@@ -39,8 +40,8 @@ constexpr char kDoubleRule = static_cast<char>(205);
 constexpr int kWindowTop = 6;
 constexpr int kWindowBottom = 24;
 
-constexpr std::int16_t kSmallestBase = 2;
-constexpr std::int16_t kLargestBase = 36;
+using radix::kLargestBase;
+using radix::kSmallestBase;
 constexpr std::int16_t kFirstDefaultBase = 10;
 
 void WriteHelpText() {
@@ -52,7 +53,7 @@ void WriteHelpText() {
   WriteLine("Converts a positive integer value from one base to another.");
   WriteLine("The valid bases are from 2 to 36.");
   WriteText("The valid integers are from 0 to ");
-  WriteText(2147483647);
+  WriteText(radix::kLargestInteger);
   WriteLine(".");
   WriteLine("Line editing is available in giving the value to be converted.");
 }
@@ -76,18 +77,7 @@ void ConvertOnce(std::int16_t& sourceDefault, std::int16_t& targetDefault) {
   result = radix::GroupDigits(result, targetBase);
   if (result == "-1") return;
 
-  WriteText(value);
-  WriteText(" IN BASE ");
-  WriteText(sourceBase);
-  WriteText(" IS ");
-  HighlightOn();
-  WriteText(" ");
-  WriteText(result);
-  WriteText(" ");
-  HighlightOff();
-  WriteText(" IN BASE ");
-  WriteText(targetBase);
-  WriteLine();
+  result_line::WriteResultLine<HighlightOn, HighlightOff>(value, sourceBase, result, targetBase);
 }
 
 }  // namespace

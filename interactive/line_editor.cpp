@@ -1,6 +1,7 @@
 // The line editor.
 #include "interactive/line_editor.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/bell.h"
@@ -16,13 +17,97 @@ using console::MoveCursor;
 using console::SoundBell;
 using console::WriteText;
 
-// The editor takes its window to be 80 columns wide and never writes into
-// the last one, so that its output never wraps or scrolls.
-constexpr int kLastColumn = 79;
-constexpr int kEditWidth = 79;
+// BlankEditLine is always asked for this many blanks: every column but the
+// last.
+constexpr int kEditWidth = kLastColumn;
+
+// Codes from the blank up to here are characters that can be typed; 127 is
+// one of them, 255 is not.
+constexpr int kLastTypable = 254;
 
 // The insert-mode cursor starts at this scan line: a taller block.
 constexpr std::uint8_t kInsertShapeStart = 3;
+
+// The most characters the text may hold: up to the last column.
+std::size_t Capacity(std::int16_t startColumn) {
+  return static_cast<std::size_t>(kWindowColumns - startColumn);
+}
+
+std::int16_t TextEnd(const EditState& state) {
+  return static_cast<std::int16_t>(state.startColumn + state.text.size());
+}
+
+Text WithoutCharacter(const Text& text, std::size_t position) {
+  std::string shorter = text.str();
+  if (position >= 1 && position <= shorter.size()) shorter.erase(position - 1, 1);
+  return shorter;
+}
+
+// BackSpace on the text: the character left of the cursor goes and the
+// cursor with it. False when the cursor stands at the start: nothing goes.
+bool DeleteLeftOfCursor(std::int16_t startColumn, std::int16_t& cursorColumn, Text& text) {
+  if (cursorColumn <= startColumn) return false;
+  text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn));
+  --cursorColumn;
+  return true;
+}
+
+// Del on the text: the character under the cursor goes, if there is one.
+// True whenever the cursor stands in the editing area (always so between
+// keys): the row is redrawn then, even when nothing went.
+bool DeleteUnderCursor(std::int16_t startColumn, std::int16_t cursorColumn, Text& text) {
+  if (cursorColumn < startColumn) return false;
+  text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn + 1));
+  return true;
+}
+
+Drawing ApplyExtendedKey(EditState& state, int scanCode) {
+  switch (scanCode) {
+    case console::scan::kHome:
+      state.cursorColumn = state.startColumn;
+      return Drawing::kNothing;
+    case console::scan::kUp:
+      if (state.recall.empty()) return Drawing::kBell;
+      state.text = state.recall.view().substr(0, Capacity(state.startColumn));
+      state.cursorColumn = TextEnd(state);
+      return Drawing::kRow;
+    case console::scan::kLeft:
+      if (state.cursorColumn > state.startColumn) --state.cursorColumn;
+      return Drawing::kNothing;
+    case console::scan::kRight:
+      // Right stops at the last column, although End and typing may bring
+      // the cursor just past it.
+      if (state.cursorColumn < kLastColumn && state.cursorColumn < TextEnd(state)) {
+        ++state.cursorColumn;
+      }
+      return Drawing::kNothing;
+    case console::scan::kEnd:
+      state.cursorColumn = TextEnd(state);
+      return Drawing::kNothing;
+    case console::scan::kInsert:
+      state.insertMode = !state.insertMode;
+      return Drawing::kCursorShape;
+    case console::scan::kDelete: {
+      const bool redraw = DeleteUnderCursor(state.startColumn, state.cursorColumn, state.text);
+      state.lastEdit = state.text;
+      return redraw ? Drawing::kRow : Drawing::kNothing;
+    }
+    default:  // PgUp, PgDn, the function keys, ...
+      return Drawing::kBell;
+  }
+}
+
+Drawing TypeCharacter(EditState& state, char c) {
+  if (state.text.size() >= Capacity(state.startColumn)) return Drawing::kBell;  // overwriting too
+  ++state.cursorColumn;
+  // The new cursor column gives the position of the character that stood
+  // under the cursor.
+  const auto position = static_cast<std::size_t>(state.cursorColumn - state.startColumn);
+  state.text =
+      state.insertMode ? InsertAt(c, position, state.text) : OverwriteAt(c, position, state.text);
+  state.lastEdit = state.text;
+  return Drawing::kText;
+}
 
 void PlaceCursor(int column) { MoveCursor(column, CursorRow()); }
 
@@ -34,13 +119,73 @@ void RedrawRow(const Text& prompt, const Text& text, int width) {
   WriteText(text);
 }
 
-Text WithoutCharacter(const Text& text, std::size_t position) {
-  std::string shorter = text.str();
-  if (position >= 1 && position <= shorter.size()) shorter.erase(position - 1, 1);
-  return shorter;
+// Reads a key; after a 0, the scan code only if a key waits for it
+// (Ctrl-Space gives a 0 and nothing more).
+EditorKey ReadKey() {
+  EditorKey key{console::NextKey(), std::nullopt};
+  if (key.code == console::keycode::kExtended && console::KeyWaiting()) {
+    key.scan = console::NextKey();
+  }
+  return key;
+}
+
+void Draw(Drawing drawing, const Text& prompt, const EditState& state,
+          const console::CursorShape& initialShape) {
+  switch (drawing) {
+    case Drawing::kNothing:
+      break;
+    case Drawing::kBell:
+      SoundBell();
+      break;
+    case Drawing::kRow:
+      RedrawRow(prompt, state.text, kEditWidth);
+      break;
+    case Drawing::kText:
+      PlaceCursor(state.startColumn);
+      WriteText(state.text);
+      break;
+    case Drawing::kCursorShape:
+      console::SetCursorShape(state.insertMode ? kInsertShapeStart : initialShape.start,
+                              initialShape.end);
+      break;
+  }
 }
 
 }  // namespace
+
+EditState StartEditing(std::size_t promptLength, const Text& previous) {
+  EditState state;
+  state.startColumn = static_cast<std::int16_t>(promptLength + 1);
+  state.cursorColumn = state.startColumn;
+  state.recall = previous;
+  return state;
+}
+
+Drawing ApplyKey(EditState& state, const EditorKey& key) {
+  switch (key.code) {
+    case console::keycode::kExtended:
+      return key.scan ? ApplyExtendedKey(state, *key.scan) : Drawing::kNothing;
+    case console::keycode::kBackSpace: {
+      const bool erased = DeleteLeftOfCursor(state.startColumn, state.cursorColumn, state.text);
+      state.lastEdit = state.text;  // also when nothing was erased
+      return erased ? Drawing::kRow : Drawing::kNothing;
+    }
+    case console::keycode::kEnter:
+      state.done = true;
+      return Drawing::kNothing;
+    case console::keycode::kEsc:
+      // What Esc clears can be brought back by Up, once it has been edited.
+      if (!state.lastEdit.empty()) state.recall = state.text;
+      state.text = Text();
+      state.cursorColumn = state.startColumn;
+      return Drawing::kRow;
+    default:
+      if (key.code >= console::keycode::kFirstPrintable && key.code <= kLastTypable) {
+        return TypeCharacter(state, static_cast<char>(key.code));
+      }
+      return Drawing::kBell;  // the other control codes, and 255
+  }
+}
 
 void BlankEditLine(int width) {
   PlaceCursor(1);
@@ -49,20 +194,13 @@ void BlankEditLine(int width) {
 
 void EraseLeft(const Text& prompt, std::int16_t startColumn, int width, std::int16_t& cursorColumn,
                Text& text) {
-  if (cursorColumn > startColumn) {
-    text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn));
-    RedrawRow(prompt, text, width);
-    --cursorColumn;
-  }
+  if (DeleteLeftOfCursor(startColumn, cursorColumn, text)) RedrawRow(prompt, text, width);
   PlaceCursor(cursorColumn);
 }
 
 void EraseAtCursor(const Text& prompt, std::int16_t startColumn, int width,
                    std::int16_t& cursorColumn, Text& text) {
-  if (cursorColumn >= startColumn) {
-    text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn + 1));
-    RedrawRow(prompt, text, width);
-  }
+  if (DeleteUnderCursor(startColumn, cursorColumn, text)) RedrawRow(prompt, text, width);
   PlaceCursor(cursorColumn);
 }
 
@@ -82,106 +220,30 @@ Text OverwriteAt(char c, std::size_t position, Text text) {
 }
 
 void EDREADLN(Text prompt, Text previous, Text& result) {
-  const auto startColumn = static_cast<std::int16_t>(prompt.size() + 1);
-  if (startColumn > kLastColumn) {
+  EditState state = StartEditing(prompt.size(), previous);
+  if (state.startColumn > kLastColumn) {
     console::WriteLine("Out of range error during EDREADLN, Prompt too long");
     SoundBell();
     console::EndProgram(0);
   }
-  // The most characters the text may hold: up to column 79.
-  const std::size_t capacity = static_cast<std::size_t>(80 - startColumn);
-
   const console::CursorShape initialShape = console::GetCursorShape();
   console::SetCursorShape(kInsertShapeStart, initialShape.end);
-  bool insertMode = true;
-
-  Text recall = previous;
-  Text text;
-  Text lastEdit;
+  // The row is not cleared: what stood right of the prompt stays until the
+  // first full redraw.
   PlaceCursor(1);
   WriteText(prompt);
-  std::int16_t cursorColumn = startColumn;
-  const auto textEnd = [&] { return static_cast<std::int16_t>(startColumn + text.size()); };
 
   // Nothing is drawn until the first key; the wait uses no processor time.
   console::WaitForKey();
 
-  for (bool done = false; !done;) {
-    PlaceCursor(cursorColumn);
-    const int key = console::NextKey();
-    if (key == 0) {
-      if (!console::KeyWaiting()) continue;  // Ctrl-Space: a 0 and nothing more
-      switch (console::NextKey()) {
-        case console::scan::kHome:
-          cursorColumn = startColumn;
-          break;
-        case console::scan::kUp:
-          if (recall.empty()) {
-            SoundBell();
-            break;
-          }
-          BlankEditLine(kEditWidth);
-          PlaceCursor(1);
-          WriteText(prompt);
-          cursorColumn = startColumn;
-          PlaceCursor(cursorColumn);
-          text = recall.view().substr(0, capacity);
-          WriteText(text);
-          cursorColumn = textEnd();
-          break;
-        case console::scan::kLeft:
-          if (cursorColumn > startColumn) --cursorColumn;
-          break;
-        case console::scan::kRight:
-          if (cursorColumn < kLastColumn && cursorColumn < textEnd()) ++cursorColumn;
-          break;
-        case console::scan::kEnd:
-          cursorColumn = textEnd();
-          break;
-        case console::scan::kInsert:
-          insertMode = !insertMode;
-          console::SetCursorShape(insertMode ? kInsertShapeStart : initialShape.start,
-                                  initialShape.end);
-          break;
-        case console::scan::kDelete:
-          EraseAtCursor(prompt, startColumn, kEditWidth, cursorColumn, text);
-          lastEdit = text;
-          break;
-        default:  // PgUp, PgDn, the function keys, ...
-          SoundBell();
-      }
-    } else if (key == 8) {
-      EraseLeft(prompt, startColumn, kEditWidth, cursorColumn, text);
-      lastEdit = text;
-    } else if (key == 13) {
-      done = true;
-    } else if (key == 27) {
-      if (!lastEdit.empty()) recall = text;
-      BlankEditLine(kEditWidth);
-      PlaceCursor(1);
-      WriteText(prompt);
-      cursorColumn = startColumn;
-      PlaceCursor(cursorColumn);
-      text = Text();
-    } else if (key >= 32 && key <= 254) {
-      if (text.size() >= capacity) {
-        SoundBell();  // full, in overwrite mode too
-        continue;
-      }
-      ++cursorColumn;
-      const char c = static_cast<char>(key);
-      const auto position = static_cast<std::size_t>(cursorColumn - startColumn);
-      text = insertMode ? InsertAt(c, position, text) : OverwriteAt(c, position, text);
-      lastEdit = text;
-      PlaceCursor(startColumn);
-      WriteText(text);
-    } else {
-      SoundBell();  // the other control codes, and 255
-    }
+  while (!state.done) {
+    PlaceCursor(state.cursorColumn);
+    const EditorKey key = ReadKey();
+    Draw(ApplyKey(state, key), prompt, state, initialShape);
   }
 
   console::WriteLine();
-  result = text;
+  result = state.text;
   console::SetCursorShape(initialShape.start, initialShape.end);
 }
 

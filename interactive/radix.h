@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -15,14 +16,16 @@
 
 namespace radix {
 
-using Text = console::BoundedString<255>;
+using console::Text;
 
 // The digit value of a character is its 1-based position here, 0 if absent.
 inline constexpr std::string_view kDigitValues = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // Digit d is written as the (d + 1)-th character.
 inline constexpr std::string_view kDigitChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-// The largest value that a text of digits may have.
-inline constexpr double kLargestValue = 2147483647.0;
+// The largest value that a text of digits may have: the largest 32-bit
+// integer, also in the floating form that the overflow tests compare with.
+inline constexpr std::int32_t kLargestInteger = std::numeric_limits<std::int32_t>::max();
+inline constexpr double kLargestValue = kLargestInteger;
 
 inline constexpr std::int16_t kSmallestBase = 2;
 inline constexpr std::int16_t kLargestBase = 36;

@@ -7,6 +7,7 @@
 
 #include "console/bell.h"
 #include "console/console.h"
+#include "console/letter_case.h"
 #include "interactive/line_editor.h"
 
 namespace kormanta {
@@ -16,6 +17,7 @@ Text PreviousValue;
 namespace {
 
 using console::SoundBell;
+using console::UpperCase;
 using console::WriteLine;
 using console::WriteText;
 
@@ -32,7 +34,6 @@ constexpr std::size_t kLongestNegativeText = 37;  // after a leading '-'
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSign(char c) { return c == '+' || c == '-'; }
 bool IsDigitOrLetter(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); }
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 

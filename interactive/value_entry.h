@@ -9,7 +9,7 @@
 
 namespace kormanta {
 
-using Text = console::BoundedString<255>;
+using console::Text;
 
 // The last line typed at the value question that was neither empty nor "?",
 // exactly as typed. The main program empties it once at start.

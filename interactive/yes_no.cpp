@@ -5,13 +5,13 @@
 
 #include "console/bell.h"
 #include "console/console.h"
+#include "console/letter_case.h"
 
 namespace yesno {
 
 namespace {
 
-// Only a..z change; accented letters and every code from 128 up stay.
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using console::UpperCase;
 
 std::string_view HintFor(char defaultLetter) {
   switch (defaultLetter) {

@@ -5,7 +5,7 @@
 
 namespace yesno {
 
-using Text = console::BoundedString<255>;
+using console::Text;
 
 // Writes the question with its hint (" (n,Y)? ", " (N,y)? " or " (n,y)? ",
 // by the default letter) at the cursor and reads lines until one is y, Y, n

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/letter_case.h"
 #include "interactive/radix.h"
 
 namespace oneshot {
@@ -26,8 +27,6 @@ int CheckedDigitValue(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return -1;
 }
-
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The digits as a Text: leading zeros, which do not change the value, are
 // dropped first, as many as it takes to fit, so that no digit is pushed out
@@ -51,7 +50,7 @@ void CheckDigits(std::int16_t base, Text& value) {
   std::string argument = console::Argument(1);
   std::size_t bad = 0;  // 1-based position of the leftmost bad character
   for (std::size_t i = argument.size(); i >= 1; --i) {
-    argument[i - 1] = UpperCase(argument[i - 1]);
+    argument[i - 1] = console::UpperCase(argument[i - 1]);
     const int digit = CheckedDigitValue(argument[i - 1]);
     if (digit < 0 || digit >= base) bad = i;
   }

@@ -2,6 +2,7 @@
 #include "oneshot/main_flow.h"
 
 #include "console/console.h"
+#include "interactive/result_line.h"
 #include "oneshot/converter.h"
 
 namespace oneshot {
@@ -27,18 +28,8 @@ void RunConverter(const ProgramConstants& program) {
   Text result = FormatInBase(parsed, program.targetBase);
   result = GroupDigits(result, program.targetBase);
 
-  console::WriteText(value);
-  console::WriteText(" IN BASE ");
-  console::WriteText(program.sourceBase);
-  console::WriteText(" IS ");
-  HighlightOn();
-  console::WriteText(" ");
-  console::WriteText(result);
-  console::WriteText(" ");
-  HighlightOff();
-  console::WriteText(" IN BASE ");
-  console::WriteText(program.targetBase);
-  console::WriteLine();
+  result_line::WriteResultLine<HighlightOn, HighlightOff>(value, program.sourceBase, result,
+                                                          program.targetBase);
   console::EndProgram(0);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/fake_terminal.h"
 
 namespace console {
@@ -182,10 +184,18 @@ TEST(ConsoleTest, TheClockIsTheTerminals) {
   EXPECT_EQ(TimeOfDay().hundredths, 50);
 }
 
-TEST(ConsoleTest, EndProgramFlushesAndEnds) {
-  FakeTerminal terminal;
-  EXPECT_EQ(ExitCodeOf([] { EndProgram(0); }), 0);
-  EXPECT_GE(terminal.Flushes(), 1);
+TEST(ConsoleTest, EndProgramEndsWithTheCodeOnceTheLastOutputIsOut) {
+  for (const int code : {0, 255}) {
+    FakeTerminal terminal;
+    InitScreen();
+    WriteText("bye\a");
+    EXPECT_EQ(terminal.Bells(), 0) << "on the screen, output waits for a flush";
+    EXPECT_EQ(ExitCodeOf([code] { EndProgram(code); }), code);
+    EXPECT_EQ(terminal.Bells(), 1) << "the bell written last reaches the terminal";
+    const std::string& rendered = terminal.RenderedPerKey().back();
+    EXPECT_NE(rendered.find("bye"), std::string::npos);
+    EXPECT_NE(rendered.find('\a'), std::string::npos);
+  }
 }
 
 TEST(ConsoleTest, TheCursorShapeStartsAsThePcsUsualOne) {

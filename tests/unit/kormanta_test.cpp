@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "console/fake_terminal.h"
 
 namespace kormanta {
@@ -140,7 +145,7 @@ TEST(KormantaTest, OnlyASingleQuestionMarkIsAccepted) {
   }
 }
 
-TEST(KormantaTest, OnlyTheWindowScrolls) {
+TEST(KormantaTest, TheBannerAndTheLastRowStayWhileTheWindowScrolls) {
   FakeTerminal terminal;
   std::string keys;
   for (int pass = 0; pass < 6; ++pass) keys += "\r\r" + std::to_string(pass) + "\r\r";
@@ -160,6 +165,86 @@ TEST(KormantaTest, ABreakAtAQuestionEndsWith255) {
   EXPECT_EQ(RunToEnd(), 255);
   EXPECT_EQ(terminal.Row(7), "FROM BASE (RETURN=10)? 16^C");
 }
+
+// The bytes that the value editor sends a terminal per key, rendered by the
+// real renderer: the figures of the README's table "Bytes to the terminal
+// per key", which the bench measures through a pseudo-terminal on the same
+// keys. KORMANTA on an 80x24 terminal with background colour erase, the two
+// bases taken as offered, then the keys in the order of that table. A
+// renderer change that moves a figure here moves the README's figure too.
+struct KeyBytes {
+  const char* name;
+  std::vector<std::string> keys;
+  double mean;
+  std::size_t most;
+};
+
+std::vector<std::string> Times(int count, const std::string& key) {
+  return std::vector<std::string>(static_cast<std::size_t>(count), key);
+}
+
+// The bench's 40 appended characters, each a key of its own.
+std::vector<std::string> Appended() {
+  std::vector<std::string> keys;
+  for (const char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123")) {
+    keys.emplace_back(1, c);
+  }
+  return keys;
+}
+
+const KeyBytes kKeyBytes[] = {
+    {"AppendACharacter", Appended(), 1, 1},
+    {"Left", Times(10, "\x1b[D"), 1, 1},
+    {"InsertMidLine", Times(5, "x"), 4, 4},
+    {"BackSpaceMidLine", Times(5, "\x7f"), 16, 16},
+    {"Home", {"\x1b[H"}, 5, 5},
+    {"End", {"\x1b[F"}, 5, 5},
+    {"EnterAnsweredByTheProgram", {"\r"}, 71, 71},
+};
+
+// The bytes rendered after each key of the table, in its order.
+const std::vector<std::string>& RenderedEditorKeys() {
+  static const std::vector<std::string> rendered = [] {
+    FakeTerminal terminal;
+    terminal.SetTerminal({80, 24}, console::TerminalCapabilities{});
+    std::string keys = "\r\r";
+    for (const KeyBytes& figure : kKeyBytes) {
+      for (const std::string& key : figure.keys) keys += key;
+    }
+    terminal.Type(keys);
+    RunToEnd();
+    // Entry 0 comes before the first key; the two bases' Enters follow.
+    return std::vector<std::string>(terminal.RenderedPerKey().begin() + 3,
+                                    terminal.RenderedPerKey().end());
+  }();
+  return rendered;
+}
+
+void PrintTo(const KeyBytes& figure, std::ostream* out) { *out << figure.name; }
+
+class EditorBytesPerKey : public ::testing::TestWithParam<KeyBytes> {};
+
+TEST_P(EditorBytesPerKey, OnAn80By24Terminal) {
+  const std::vector<std::string>& rendered = RenderedEditorKeys();
+  std::size_t first = 0;
+  for (const KeyBytes* figure = kKeyBytes; figure->name != GetParam().name; ++figure) {
+    first += figure->keys.size();
+  }
+  const KeyBytes& figure = GetParam();
+  ASSERT_LE(first + figure.keys.size(), rendered.size());
+  std::size_t total = 0;
+  std::size_t most = 0;
+  for (std::size_t i = first; i < first + figure.keys.size(); ++i) {
+    total += rendered[i].size();
+    most = std::max(most, rendered[i].size());
+  }
+  EXPECT_DOUBLE_EQ(static_cast<double>(total) / static_cast<double>(figure.keys.size()),
+                   figure.mean);
+  EXPECT_EQ(most, figure.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kormanta, EditorBytesPerKey, ::testing::ValuesIn(kKeyBytes),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kormanta

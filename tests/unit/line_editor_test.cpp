@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "console/fake_terminal.h"
+#include "console/key_decoder.h"
 
 namespace editor {
 namespace {
@@ -208,6 +212,181 @@ TEST(LineEditorTest, APromptOf79CharactersEndsTheProgram) {
   EXPECT_EQ(console::CursorRow(), 2);
   EXPECT_EQ(terminal.Bells(), 1);
   EXPECT_EQ(console::GetCursorShape(), (CursorShape{6, 7}));
+}
+
+// ApplyKey alone: the state before a key, the key, the state after it and
+// what must be drawn. The prompt is 8 characters long unless a case says
+// otherwise, so that the text starts in column 9.
+struct Step {
+  const char* name;
+  EditState before;
+  EditorKey key;
+  EditState after;
+  Drawing drawing;
+};
+
+// A state behind the 8-character prompt: the text, the cursor column, then
+// the last-edit copy and the recall value.
+EditState At(const std::string& text, std::int16_t column, const std::string& lastEdit = "",
+             const std::string& recall = "") {
+  EditState state;
+  state.startColumn = 9;
+  state.cursorColumn = column;
+  state.text = text;
+  state.lastEdit = lastEdit;
+  state.recall = recall;
+  return state;
+}
+
+EditState Overwriting(EditState state) {
+  state.insertMode = false;
+  return state;
+}
+
+EditState Done(EditState state) {
+  state.done = true;
+  return state;
+}
+
+// Behind a prompt of 78 characters: one column, 79, for the text.
+EditState AtColumn79(const std::string& text, std::int16_t column, const std::string& lastEdit) {
+  EditState state = At(text, column, lastEdit);
+  state.startColumn = 79;
+  return state;
+}
+
+// Behind a prompt of 70 characters: columns 71 to 79, nine characters.
+EditState AtColumn71(const std::string& text, std::int16_t column, const std::string& recall) {
+  EditState state = At(text, column, "", recall);
+  state.startColumn = 71;
+  return state;
+}
+
+EditorKey Extended(int scan) { return EditorKey{0, scan}; }
+EditorKey Code(int code) { return EditorKey{code, std::nullopt}; }
+
+namespace scan = console::scan;
+
+const Step kSteps[] = {
+    {"HomeGoesToTheStart", At("abc", 12), Extended(scan::kHome), At("abc", 9), Drawing::kNothing},
+    {"EndGoesPastTheText", At("abc", 9), Extended(scan::kEnd), At("abc", 12), Drawing::kNothing},
+    {"LeftMovesBack", At("abc", 11), Extended(scan::kLeft), At("abc", 10), Drawing::kNothing},
+    {"LeftStopsAtTheStart", At("abc", 9), Extended(scan::kLeft), At("abc", 9), Drawing::kNothing},
+    {"RightMoves", At("abc", 10), Extended(scan::kRight), At("abc", 11), Drawing::kNothing},
+    {"RightStopsPastTheText", At("abc", 12), Extended(scan::kRight), At("abc", 12),
+     Drawing::kNothing},
+    {"RightStopsAt79", AtColumn79("x", 79, "x"), Extended(scan::kRight), AtColumn79("x", 79, "x"),
+     Drawing::kNothing},
+    {"UpRecalls", At("zz", 11, "zz", "7FF"), Extended(scan::kUp), At("7FF", 12, "zz", "7FF"),
+     Drawing::kRow},
+    {"UpRecallsWhatFits", AtColumn71("", 71, "0123456789ABCDEF"), Extended(scan::kUp),
+     AtColumn71("012345678", 80, "0123456789ABCDEF"), Drawing::kRow},
+    {"UpWithNothingRings", At("a", 10, "a"), Extended(scan::kUp), At("a", 10, "a"), Drawing::kBell},
+    {"InsSwitchesToOverwrite", At("a", 10), Extended(scan::kInsert), Overwriting(At("a", 10)),
+     Drawing::kCursorShape},
+    {"InsSwitchesBack", Overwriting(At("a", 10)), Extended(scan::kInsert), At("a", 10),
+     Drawing::kCursorShape},
+    {"DelTakesTheOneUnder", At("abcd", 11), Extended(scan::kDelete), At("abd", 11, "abd"),
+     Drawing::kRow},
+    {"DelPastTheTextRedraws", At("abc", 12), Extended(scan::kDelete), At("abc", 12, "abc"),
+     Drawing::kRow},
+    {"PgUpRings", At("a", 10), Extended(scan::kPageUp), At("a", 10), Drawing::kBell},
+    {"ALoneZeroDoesNothing", At("a", 10), Code(0), At("a", 10), Drawing::kNothing},
+    {"BackSpaceTakesTheOneLeft", At("abcd", 11), Code(8), At("acd", 10, "acd"), Drawing::kRow},
+    {"BackSpaceAtTheStartKeeps", At("abc", 9, "x"), Code(8), At("abc", 9, "abc"),
+     Drawing::kNothing},
+    {"EnterEnds", At("ab", 10, "ab"), Code(13), Done(At("ab", 10, "ab")), Drawing::kNothing},
+    {"EscAfterAnEditKeepsIt", At("ab", 11, "ab", "old"), Code(27), At("", 9, "ab", "ab"),
+     Drawing::kRow},
+    {"EscBeforeAnEditKeepsRecall", At("7F", 11, "", "old"), Code(27), At("", 9, "", "old"),
+     Drawing::kRow},
+    {"TypingInserts", At("abc", 10), Code('X'), At("aXbc", 11, "aXbc"), Drawing::kText},
+    {"TypingOverwrites", Overwriting(At("abc", 10)), Code('X'), Overwriting(At("aXc", 11, "aXc")),
+     Drawing::kText},
+    {"OverwritingAtTheEndAppends", Overwriting(At("ab", 11)), Code('c'),
+     Overwriting(At("abc", 12, "abc")), Drawing::kText},
+    {"Code127IsTyped", At("a", 10), Code(127), At("a\x7f", 11, "a\x7f"), Drawing::kText},
+    {"AFullTextRings", AtColumn79("x", 80, "x"), Code('y'), AtColumn79("x", 80, "x"),
+     Drawing::kBell},
+    {"AFullTextRingsOverwriting", Overwriting(AtColumn79("x", 79, "x")), Code('y'),
+     Overwriting(AtColumn79("x", 79, "x")), Drawing::kBell},
+    {"Code255Rings", At("a", 10), Code(255), At("a", 10), Drawing::kBell},
+    {"ControlCodesRing", At("a", 10), Code(2), At("a", 10), Drawing::kBell},
+};
+
+std::string Describe(const EditState& state) {
+  return "text \"" + state.text.str() + "\" column " + std::to_string(state.cursorColumn) +
+         (state.insertMode ? " inserting" : " overwriting") + (state.done ? " done" : "") +
+         " last edit \"" + state.lastEdit.str() + "\" recall \"" + state.recall.str() + "\"";
+}
+
+void PrintTo(const Step& step, std::ostream* out) { *out << step.name; }
+
+class ApplyKeyTest : public ::testing::TestWithParam<Step> {};
+
+TEST_P(ApplyKeyTest, ChangesTheState) {
+  const Step& step = GetParam();
+  EditState state = step.before;
+  EXPECT_EQ(ApplyKey(state, step.key), step.drawing);
+  EXPECT_TRUE(state == step.after) << Describe(state) << "\nexpected " << Describe(step.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, ApplyKeyTest, ::testing::ValuesIn(kSteps),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(LineEditorTest, EditingStartsInsertingBehindThePrompt) {
+  EXPECT_TRUE(StartEditing(8, "old") == At("", 9, "", "old"));
+  EXPECT_TRUE(StartEditing(0, "").startColumn == 1);
+}
+
+// The routines that BackSpace and Del are made of, each on a row that
+// already shows the prompt and the text, with rubbish right of it.
+TEST(LineEditorTest, TheEraseRoutinesRedrawTheRow) {
+  struct Case {
+    const char* name;
+    bool atCursor;  // EraseAtCursor; otherwise EraseLeft
+    std::int16_t column;
+    std::string text;    // after the call
+    std::string row;     // right of the prompt, after the call
+    std::int16_t after;  // the cursor column after the call
+  };
+  const Case cases[] = {
+      {"BackSpace", false, 11, "acd", "acd", 10},
+      {"BackSpaceAtTheStart", false, 9, "abcd", "abcd   ##", 9},  // nothing drawn
+      {"Del", true, 11, "abd", "abd", 11},
+      {"DelPastTheText", true, 13, "abcd", "abcd", 13},  // redrawn all the same
+  };
+  for (const Case& c : cases) {
+    FakeTerminal terminal;
+    console::InitScreen();
+    console::MoveCursor(1, kRow);
+    console::WriteText(kPrompt + "abcd   ##");
+    std::int16_t column = c.column;
+    Text text = "abcd";
+    if (c.atCursor) {
+      EraseAtCursor(kPrompt, 9, 79, column, text);
+    } else {
+      EraseLeft(kPrompt, 9, 79, column, text);
+    }
+    EXPECT_EQ(text.str(), c.text) << c.name;
+    EXPECT_EQ(terminal.Row(kRow), kPrompt + c.row) << c.name;
+    EXPECT_EQ(column, c.after) << c.name;
+    EXPECT_EQ(console::CursorColumn(), c.after) << c.name;
+    EXPECT_EQ(console::CursorRow(), kRow) << c.name;
+  }
+}
+
+TEST(LineEditorTest, BlankEditLineBlanksFromColumnOne) {
+  FakeTerminal terminal;
+  console::InitScreen();
+  console::MoveCursor(1, kRow);
+  console::WriteText(std::string(79, '#'));
+  console::MoveCursor(40, kRow);
+  BlankEditLine(79);
+  EXPECT_EQ(terminal.Row(kRow), "");
+  EXPECT_EQ(console::CursorColumn(), 80);
+  BlankEditLine(0);
+  EXPECT_EQ(console::CursorColumn(), 1);
 }
 
 TEST(LineEditorTest, InsertAndOverwriteAtPositions) {

@@ -29,8 +29,9 @@ using Clock = KeyDecoder::Clock;
 // come from standard input.
 class PlainDevice final : public Device {
  public:
-  explicit PlainDevice(std::string programName)
+  PlainDevice(std::string programName, int input)
       : programName_(std::move(programName)),
+        input_(input),
         decoder_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true}) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
   }
@@ -51,8 +52,10 @@ class PlainDevice final : public Device {
     SendPending();
   }
 
+  // Reads more only when no key is waiting: a flood of input stays in the
+  // kernel's buffer, and the queue holds at most one read's keys.
   bool KeyWaiting() override {
-    ReadAvailable(0);
+    if (!decoder_.HasKey()) ReadAvailable(0);
     return decoder_.HasKey();
   }
 
@@ -83,11 +86,11 @@ class PlainDevice final : public Device {
 
   void ReadAvailable(int timeout) {
     if (!endOfInput_) {
-      pollfd input{STDIN_FILENO, POLLIN, 0};
+      pollfd input{input_, POLLIN, 0};
       const int ready = poll(&input, 1, timeout);
       if (ready > 0) {
         char bytes[256];
-        const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        const ssize_t count = read(input_, bytes, sizeof bytes);
         if (count > 0) {
           decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now());
         } else if (count == 0 || errno != EINTR) {
@@ -109,6 +112,7 @@ class PlainDevice final : public Device {
   }
 
   std::string programName_;
+  int input_;  // standard input, or a pipe in the tests
   KeyDecoder decoder_;
   ScreenModel* model_ = nullptr;
   Transcript transcript_;
@@ -118,8 +122,8 @@ class PlainDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> MakePlainDevice(std::string programName) {
-  return std::make_unique<PlainDevice>(std::move(programName));
+std::unique_ptr<Device> MakePlainDevice(std::string programName, int input) {
+  return std::make_unique<PlainDevice>(std::move(programName), input);
 }
 
 }  // namespace console

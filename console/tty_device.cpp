@@ -146,10 +146,12 @@ class TerminalDevice final : public Device {
     SendPending();
   }
 
+  // Reads more only when no key is waiting: a flood of input stays in the
+  // kernel's buffer, and the queue holds at most one read's keys.
   bool KeyWaiting() override {
     HandleSignals();
     EnterRawMode();
-    ReadAvailable(0);
+    if (!breakRequested_ && !decoder_.HasKey()) ReadAvailable(0);
     return breakRequested_ || decoder_.HasKey();
   }
 

@@ -258,5 +258,27 @@ TEST(InputEndToEndTest, APlainTextSessionAnsweredQuestionByQuestion) {
   EXPECT_TRUE(std::regex_match(output.substr(from), sessionLines)) << Visible(output.substr(from));
 }
 
+// A file written on another system ends its lines with 13 10: each line end
+// is one Enter, so the answers land on the questions they were written for.
+TEST(InputEndToEndTest, LinesFromAFileEndWithLineFeedOrCarriageReturnLineFeed) {
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    SCOPED_TRACE(Visible(lineEnd));
+    const ProcessResult result = RunWithoutTerminal(
+        kKormanta, {}, "16" + lineEnd + lineEnd + "ff" + lineEnd + "n" + lineEnd);
+    EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
+    const std::string& output = result.standardOutput;
+    const std::size_t from = output.find(kFromBase);
+    ASSERT_NE(from, std::string::npos) << Visible(output);
+    EXPECT_EQ(output.substr(from, output.find(" DATE: ") - from),
+              kFromBase +
+                  "16\r\n"
+                  "TO BASE   (RETURN=10)?\r\n"
+                  "VALUE                ? ff\r\n"
+                  "FF IN BASE 16 IS  255  IN BASE 10\r\n" +
+                  kAgain + "n\r\n")
+        << Visible(output);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

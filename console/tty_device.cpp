@@ -147,11 +147,16 @@ class TerminalDevice final : public Device {
   }
 
   // Reads more only when no key is waiting: a flood of input stays in the
-  // kernel's buffer, and the queue holds at most one read's keys.
+  // kernel's buffer, and the queue holds at most one read's keys. What the
+  // keys taken so far did goes out first, so that the output waiting is
+  // bounded too, however the program takes its keys.
   bool KeyWaiting() override {
     HandleSignals();
     EnterRawMode();
-    if (!breakRequested_ && !decoder_.HasKey()) ReadAvailable(0);
+    if (!breakRequested_ && !decoder_.HasKey()) {
+      Flush();
+      ReadAvailable(0);
+    }
     return breakRequested_ || decoder_.HasKey();
   }
 

@@ -76,6 +76,7 @@ class PlainDevice final : public Device {
   bool BreakRequested() override { return false; }
   void DiscardKeys() override { decoder_.Clear(); }
   LocalTime Now() override { return LocalClock(); }
+  std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
   [[noreturn]] void Exit(int code) override {
     TakeTranscript();

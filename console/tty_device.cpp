@@ -195,6 +195,7 @@ class TerminalDevice final : public Device {
   }
 
   LocalTime Now() override { return LocalClock(); }
+  std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
   [[noreturn]] void Exit(int code) override {
     HandleEndSignal();

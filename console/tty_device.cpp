@@ -383,6 +383,9 @@ class TerminalDevice final : public Device {
     raw_ = false;  // whoever had the terminal meanwhile may have set it otherwise
     stream_.Forget();
     if (model_ != nullptr && !plain_) renderer_.Invalidate();
+    // Plain lines: the shell has written its own lines meanwhile, so the
+    // current question goes out again, whole, on the fresh line it leaves.
+    if (model_ != nullptr && plain_) transcript_.WriteRowAgain();
   }
 
   void SendPending() {

@@ -29,7 +29,8 @@ using Clock = KeyDecoder::Clock;
 // Output goes to standard output as plain UTF-8 text, with no escape
 // sequence. In screen mode a row is written when the cursor leaves it, so
 // that what a full-screen program draws still reads as clean lines. Keys
-// come from standard input.
+// come from standard input; when that is a cooked terminal, what its own
+// echo showed is not written again.
 class PlainDevice final : public Device {
  public:
   PlainDevice(std::string programName, int input)
@@ -123,9 +124,9 @@ class PlainDevice final : public Device {
         char bytes[256];
         const ssize_t count = read(input_, bytes, sizeof bytes);
         if (count > 0) {
-          const std::string_view read(bytes, static_cast<std::size_t>(count));
-          if (model_ != nullptr && EchoingTerminal()) NoteEcho(read);
-          decoder_.Feed(read, Clock::now());
+          const std::string_view arrived(bytes, static_cast<std::size_t>(count));
+          if (model_ != nullptr && EchoingTerminal()) NoteEcho(arrived);
+          decoder_.Feed(arrived, Clock::now());
         } else if (count == 0 || errno != EINTR) {
           endOfInput_ = true;
         }
@@ -140,9 +141,11 @@ class PlainDevice final : public Device {
   }
 
   // Standard input is a terminal that shows what is typed itself (a
-  // program started with setsid from an interactive shell). Its settings
-  // are the shell's and stay as they are: the program is not in the
-  // terminal's session, so no break or stop would reach it to put them back.
+  // program started with setsid from an interactive shell, or one that
+  // could not open /dev/tty). Its settings
+  // are the shell's and stay as they are: after setsid the program is not
+  // in the terminal's session, and no break or stop would reach it to put
+  // them back.
   bool EchoingTerminal() const {
     termios settings{};
     return tcgetattr(input_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;

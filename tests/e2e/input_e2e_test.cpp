@@ -288,14 +288,24 @@ TEST(InputEndToEndTest, LinesFromAFileEndWithLineFeedOrCarriageReturnLineFeed) {
 struct CookedCase {
   std::string name;
   std::string command;
-  bool stops;  // Ctrl-Z reaches the program
+  bool stops;                     // Ctrl-Z reaches the program
+  bool threeDescriptors = false;  // runs with ulimit -n 3
 };
+
+// A dynamically linked build (the sanitizers' one) cannot even load its
+// libraries with three descriptors.
+bool StartsWithThreeDescriptors() {
+  static const bool starts =
+      RunWithoutTerminal("/bin/sh", {"-c", "ulimit -n 3; exec \"$0\"", kKormanta})
+          .standardError.find("error while loading") == std::string::npos;
+  return starts;
+}
 
 void PrintTo(const CookedCase& run, std::ostream* out) { *out << run.name; }
 
 const std::vector<CookedCase> kCookedCases = {
     {"Setsid", "setsid -w \"$K\"", false},
-    {"NoDeviceTty", "(ulimit -n 3; \"$K\")", true},
+    {"NoDeviceTty", "(ulimit -n 3; \"$K\")", true, true},
     {"DumbTerminal", "TERM=dumb \"$K\"", true},
 };
 
@@ -323,6 +333,9 @@ class PlainTextOnACookedTerminal : public ::testing::TestWithParam<CookedCase> {
 };
 
 TEST_P(PlainTextOnACookedTerminal, EachAnswerShowsOnceAndTheQuestionComesBackAfterFg) {
+  if (GetParam().threeDescriptors && !StartsWithThreeDescriptors()) {
+    GTEST_SKIP() << "this build cannot load its libraries with three descriptors";
+  }
   ASSERT_TRUE(shell.WaitForText("$ ")) << shell.ScreenDump();
   ASSERT_TRUE(shell.SendKeys("clear; S=$(stty -g); " + GetParam().command + "\r"));
   ASSERT_TRUE(AtQuestion("FROM BASE (RETURN=10)?")) << shell.ScreenDump();

@@ -60,6 +60,7 @@ class RenderingDevice final : public console::Device {
   bool BreakRequested() override { return false; }
   void DiscardKeys() override { decoder_.Clear(); }
   console::LocalTime Now() override { return {}; }
+  std::chrono::nanoseconds Elapsed() override { return {}; }
   [[noreturn]] void Exit(int) override {
     Flush();
     throw Ended{};

@@ -43,6 +43,20 @@ void Console::WriteText(std::string_view codes) {
   if (!screenMode_) device_.Stream(codes, screen_.CurrentAttribute());
 }
 
+std::int32_t Console::SteadyTimeOfDay() {
+  const auto elapsed = device_.Elapsed();
+  if (!clockStart_) {
+    const TimeOfDayValue now = device_.Now().time;
+    clockStart_ = ClockStart{
+        ((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths, elapsed};
+  }
+  const auto passed = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::centi>>(
+                          elapsed - clockStart_->elapsed)
+                          .count();
+  return static_cast<std::int32_t>((clockStart_->timeOfDay + passed % kHundredthsPerDay) %
+                                   kHundredthsPerDay);
+}
+
 bool Console::KeyWaiting() {
   if (pendingScan_ || pendingKey_) return true;
   const bool waiting = device_.KeyWaiting();
@@ -172,6 +186,7 @@ CursorShape GetCursorShape() { return CurrentConsole().GetCursorShape(); }
 void SetCursorShape(int start, int end) { CurrentConsole().SetCursorShape(start, end); }
 Date TodayDate() { return CurrentConsole().TodayDate(); }
 TimeOfDayValue TimeOfDay() { return CurrentConsole().TimeOfDay(); }
+std::int32_t SteadyTimeOfDay() { return CurrentConsole().SteadyTimeOfDay(); }
 int ArgumentCount() { return CurrentConsole().ArgumentCount(); }
 std::string Argument(int index) { return CurrentConsole().Argument(index); }
 void EndProgram(int code) { CurrentConsole().EndProgram(code); }

@@ -6,6 +6,7 @@
 // which one it has.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -74,6 +75,11 @@ class Device {
 
   virtual LocalTime Now() = 0;
 
+  // The elapsed clock: the time that really passed since a fixed moment (on
+  // a real machine the boot, a suspend counted), which no step of the wall
+  // clock and no change to or from daylight saving time moves.
+  virtual std::chrono::nanoseconds Elapsed() = 0;
+
   // Flushes, leaves the terminal as it was found and ends the process.
   [[noreturn]] virtual void Exit(int code) = 0;
 };
@@ -99,6 +105,7 @@ class Console {
   void SetCursorShape(int start, int end);
   Date TodayDate() { return device_.Now().date; }
   TimeOfDayValue TimeOfDay() { return device_.Now().time; }
+  std::int32_t SteadyTimeOfDay();
   int ArgumentCount() const { return static_cast<int>(arguments_.size()); }
   std::string Argument(int index) const;
   [[noreturn]] void EndProgram(int code);
@@ -117,6 +124,13 @@ class Console {
   std::string previousEntry_;                // the line ReadLine returned last
   std::optional<std::uint8_t> pendingScan_;  // second half of an extended key
   std::optional<Key> pendingKey_;            // read by WaitForKey, not yet taken
+  // The wall clock's time of day and the elapsed clock at the first call of
+  // SteadyTimeOfDay.
+  struct ClockStart {
+    std::int32_t timeOfDay;  // hundredths of a second since midnight
+    std::chrono::nanoseconds elapsed;
+  };
+  std::optional<ClockStart> clockStart_;
 };
 
 // The console that the free functions below use.
@@ -148,6 +162,12 @@ CursorShape GetCursorShape();
 void SetCursorShape(int start, int end);
 Date TodayDate();
 TimeOfDayValue TimeOfDay();
+// The local time of day in hundredths of a second since midnight, read from
+// the wall clock at the first call and advanced from then on by the elapsed
+// clock: the time that really passed, whatever the wall clock does. It goes
+// round at midnight: 0 <= value < kHundredthsPerDay.
+std::int32_t SteadyTimeOfDay();
+inline constexpr std::int32_t kHundredthsPerDay = 8'640'000;
 int ArgumentCount();
 std::string Argument(int index);
 [[noreturn]] void EndProgram(int code);

@@ -2,6 +2,7 @@
 #include "console/fake_terminal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace console {
@@ -17,6 +18,28 @@ void FakeTerminal::Type(std::string_view bytes) {
   const auto now = KeyDecoder::Clock::now();
   decoder_.Feed(bytes, now);
   decoder_.Expire(now + std::chrono::seconds(1));
+}
+
+namespace {
+
+// A reading of the clock as a time since the epoch of the calendar.
+std::chrono::milliseconds SinceEpoch(const LocalTime& time) {
+  using namespace std::chrono;
+  const sys_days day =
+      year_month_day{year{time.date.year}, month{static_cast<unsigned>(time.date.month)},
+                     std::chrono::day{static_cast<unsigned>(time.date.day)}};
+  return day.time_since_epoch() + hours{time.time.hour} + minutes{time.time.minute} +
+         seconds{time.time.second} + milliseconds{time.time.hundredths * 10};
+}
+
+}  // namespace
+
+void FakeTerminal::SetClock(const LocalTime& now) {
+  constexpr std::chrono::milliseconds kDay = std::chrono::hours{24};
+  auto step = SinceEpoch(now) - SinceEpoch(now_);
+  if (step < std::chrono::milliseconds::zero()) step = step % kDay + kDay;
+  elapsed_ += step;
+  now_ = now;
 }
 
 std::string FakeTerminal::Row(int row) const { return Screen().TrimmedRowCodes(row); }

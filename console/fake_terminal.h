@@ -34,7 +34,14 @@ class FakeTerminal final : public Device {
   void Type(std::string_view bytes);
   // A break request, as if Ctrl-C had been pressed during output.
   void RequestBreak() { breakRequested_ = true; }
-  void SetClock(const LocalTime& now) { now_ = now; }
+  // Both clocks move on to now: the wall clock shows it, and the elapsed
+  // clock advances by the time from the wall clock's old reading to now (to
+  // the next time of day now shows, when now is earlier: a time of day alone
+  // goes round at midnight).
+  void SetClock(const LocalTime& now);
+  // The wall clock alone shows now, as after a step of the system clock or a
+  // change to or from daylight saving time; the elapsed clock stays.
+  void SetWallClock(const LocalTime& now) { now_ = now; }
 
   const ScreenModel& Screen() const { return console_.Screen(); }
   // The codes of a screen row, trailing blanks cut.
@@ -73,6 +80,7 @@ class FakeTerminal final : public Device {
   bool BreakRequested() override { return breakRequested_; }
   void DiscardKeys() override;
   LocalTime Now() override { return now_; }
+  std::chrono::nanoseconds Elapsed() override { return elapsed_; }
   [[noreturn]] void Exit(int code) override;
 
  private:
@@ -84,6 +92,7 @@ class FakeTerminal final : public Device {
   std::vector<std::string> rendered_{1};
   bool rendering_ = true;
   LocalTime now_{Date{2003, 1, 5, 0}, TimeOfDayValue{9, 5, 3, 0}};
+  std::chrono::nanoseconds elapsed_{};
   std::string stream_;
   std::vector<Piece> pieces_;
   int bells_ = 0;

@@ -2,6 +2,8 @@
 // output, keys from standard input.
 #pragma once
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -9,7 +11,8 @@
 
 namespace console {
 
-// The device that names programName in its messages (a failed write).
-std::unique_ptr<Device> MakePlainDevice(std::string programName);
+// The device that names programName in its messages (a failed write) and
+// reads its keys from input.
+std::unique_ptr<Device> MakePlainDevice(std::string programName, int input = STDIN_FILENO);
 
 }  // namespace console

@@ -100,10 +100,12 @@ std::string ScreenModel::RowCodes(int row) const {
   return codes;
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view codes) {
+  return codes.substr(0, codes.find_last_not_of(' ') + 1);
+}
+
 std::string ScreenModel::TrimmedRowCodes(int row) const {
-  std::string codes = RowCodes(row);
-  codes.erase(codes.find_last_not_of(' ') + 1);
-  return codes;
+  return std::string(WithoutTrailingBlanks(RowCodes(row)));
 }
 
 void ScreenModel::SetCursorShape(std::uint8_t start, std::uint8_t end) {

@@ -56,6 +56,9 @@ struct CursorShape {
   friend bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
+// Codes as far as they hold more than blanks: their trailing blanks cut.
+std::string_view WithoutTrailingBlanks(std::string_view codes);
+
 // Something that happened while writing, for whoever brings a terminal up to
 // date: the window scrolled, the bell sounded, or the cursor left a row.
 struct ScreenEvent {

@@ -26,6 +26,12 @@ LocalTime LocalClock() {
                                   static_cast<int>(now.tv_nsec / 10'000'000)}};
 }
 
+std::chrono::nanoseconds BootClock() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
   // First of all: the devices and the arguments read in the locale's set.
   const CharacterSet characterSet = UseLocaleCharacterSet();

@@ -3,6 +3,7 @@
 // thing in main, sets it up and installs the console for the free functions.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "console/console.h"
@@ -11,6 +12,10 @@ namespace console {
 
 // The local clock, to the hundredth of a second.
 LocalTime LocalClock();
+
+// The system's boot-time clock (CLOCK_BOOTTIME): the time since the boot,
+// a suspend included, unmoved by steps of the wall clock.
+std::chrono::nanoseconds BootClock();
 
 class ConsoleSession {
  public:

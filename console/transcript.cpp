@@ -11,19 +11,37 @@ namespace console {
 void Transcript::Take(ScreenModel& model, std::string& out) {
   for (const ScreenEvent& event : model.TakeEvents()) {
     if (event.kind == ScreenEvent::Kind::kRowLeft) {
-      WriteRow(event.row, out);
-      out += kLineEnd;
+      if (lineEndShown_) {
+        // The terminal's echo has ended the line already: only a row that
+        // differs from what it showed goes out, whole, on the fresh line.
+        lineEndShown_ = false;
+        if (event.row != WithoutTrailingBlanks(written_)) {
+          out += Cp437ToText(event.row, ProcessCharacterSet());
+          out += kLineEnd;
+        }
+      } else {
+        WriteRow(event.row, out);
+        out += kLineEnd;
+      }
       written_.clear();
     } else if (event.kind == ScreenEvent::Kind::kBell) {
       out += '\a';
     }
   }
+  // A row not left after the terminal ended its line (an answer refused
+  // where it was typed) goes out again whole on the fresh line.
+  if (lineEndShown_) WriteRowAgain();
   // The cursor's row as far as it holds text, and at least up to the cursor,
   // so that the blank after a question mark is seen too.
   const std::string row = model.RowCodes(model.ScreenRow());
   const std::size_t upToCursor = static_cast<std::size_t>(model.ScreenColumn() - 1);
   const std::size_t length = std::max(model.TrimmedRowCodes(model.ScreenRow()).size(), upToCursor);
   WriteRow(std::string_view(row).substr(0, length), out);
+}
+
+void Transcript::Shown(std::string_view codes, bool lineEnded) {
+  written_ += codes;
+  lineEndShown_ = lineEndShown_ || lineEnded;
 }
 
 void Transcript::Finish(const ScreenModel& model, std::string& out) {

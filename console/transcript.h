@@ -26,7 +26,22 @@ class Transcript {
 
   // True when part of the current row has been written: the output's last
   // line has no line end yet.
-  bool RowStarted() const { return !written_.empty(); }
+  bool RowStarted() const { return !written_.empty() && !lineEndShown_; }
+
+  // The terminal itself has shown codes after what was written and, when
+  // lineEnded, a line end after them: its own echo of what was typed on a
+  // cooked terminal. They count as written, so that each answer shows once;
+  // a row that then differs from what the terminal showed goes out again
+  // whole on the fresh line.
+  void Shown(std::string_view codes, bool lineEnded);
+
+  // After a stop: the part of the current row written so far goes out again
+  // at the next Take, from its first column, on the fresh line that the
+  // shell leaves after its own messages.
+  void WriteRowAgain() {
+    written_.clear();
+    lineEndShown_ = false;
+  }
 
  private:
   // Brings the written part of the current row up to codes: appends what
@@ -36,6 +51,9 @@ class Transcript {
 
   // The codes of the current row written so far, from its first column.
   std::string written_;
+  // The terminal has ended the line after written_: the output stands at the
+  // start of a fresh line.
+  bool lineEndShown_ = false;
 };
 
 }  // namespace console

@@ -155,10 +155,17 @@ class TerminalDevice final : public Device {
     SendPending();
   }
 
+  // Reads more only when no key is waiting: a flood of input stays in the
+  // kernel's buffer, and the queue holds at most one read's keys. What the
+  // keys taken so far did goes out first, so that the output waiting is
+  // bounded too, however the program takes its keys.
   bool KeyWaiting() override {
     HandleSignals();
     EnterRawMode();
-    ReadAvailable(0);
+    if (!breakRequested_ && !decoder_.HasKey()) {
+      Flush();
+      ReadAvailable(0);
+    }
     return breakRequested_ || decoder_.HasKey();
   }
 
@@ -197,6 +204,7 @@ class TerminalDevice final : public Device {
   }
 
   LocalTime Now() override { return LocalClock(); }
+  std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
   // A signal that comes while the terminal is put back (a write that
   // blocks, the wait for the answers) still ends the process as it would
@@ -392,6 +400,9 @@ class TerminalDevice final : public Device {
     raw_ = false;  // whoever had the terminal meanwhile may have set it otherwise
     stream_.Forget();
     if (model_ != nullptr && !plain_) renderer_.Invalidate();
+    // Plain lines: the shell has written its own lines meanwhile, so the
+    // current question goes out again, whole, on the fresh line it leaves.
+    if (model_ != nullptr && plain_) transcript_.WriteRowAgain();
   }
 
   // A write that blocks (output stopped, nobody reading) gives way to a

@@ -42,10 +42,10 @@ void WriteTwoDigits(double field) {
 
 }  // namespace
 
-double SecondsSinceMidnight() {
-  const console::TimeOfDayValue now = console::TimeOfDay();
-  return ((now.hour * 3600.0 + now.minute * 60.0) + now.second) + now.hundredths / 100.0;
-}
+// The elapsed clock, not the wall clock, carries the time of day on from the
+// first call: a step of the system clock or a change to or from daylight
+// saving time does not change the ELAPSED report.
+double SecondsSinceMidnight() { return console::SteadyTimeOfDay() / 100.0; }
 
 double WholeQuotient(double a, double b) {
   if (b == 0) b = 1;

@@ -9,7 +9,9 @@ namespace clock_report {
 
 using console::Text;
 
-// The time of day in seconds since midnight, the hundredths as fraction.
+// The time of day in seconds since midnight, the hundredths as fraction:
+// the local time at the first call, advanced from then on by the time that
+// really passed (the wall clock is read once).
 double SecondsSinceMidnight();
 
 // The whole part, cut toward zero, of a / b; a b of zero counts as 1.

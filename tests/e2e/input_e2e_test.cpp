@@ -258,5 +258,126 @@ TEST(InputEndToEndTest, APlainTextSessionAnsweredQuestionByQuestion) {
   EXPECT_TRUE(std::regex_match(output.substr(from), sessionLines)) << Visible(output.substr(from));
 }
 
+// A file written on another system ends its lines with 13 10: each line end
+// is one Enter, so the answers land on the questions they were written for.
+TEST(InputEndToEndTest, LinesFromAFileEndWithLineFeedOrCarriageReturnLineFeed) {
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    SCOPED_TRACE(Visible(lineEnd));
+    const ProcessResult result = RunWithoutTerminal(
+        kKormanta, {}, "16" + lineEnd + lineEnd + "ff" + lineEnd + "n" + lineEnd);
+    EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
+    const std::string& output = result.standardOutput;
+    const std::size_t from = output.find(kFromBase);
+    ASSERT_NE(from, std::string::npos) << Visible(output);
+    EXPECT_EQ(output.substr(from, output.find(" DATE: ") - from),
+              kFromBase +
+                  "16\r\n"
+                  "TO BASE   (RETURN=10)?\r\n"
+                  "VALUE                ? ff\r\n"
+                  "FF IN BASE 16 IS  255  IN BASE 10\r\n" +
+                  kAgain + "n\r\n")
+        << Visible(output);
+  }
+}
+
+// Plain text on a cooked terminal, from an interactive shell: standard input
+// is the terminal, which shows what is typed itself (no controlling terminal
+// after setsid; /dev/tty not to be opened with ulimit -n 3; TERM=dumb on the
+// controlling terminal). Each answer shows once, a stop and fg bring the
+// question back on a fresh line, and the terminal's settings are as found.
+struct CookedCase {
+  std::string name;
+  std::string command;
+  bool stops;                     // Ctrl-Z reaches the program
+  bool threeDescriptors = false;  // runs with ulimit -n 3
+};
+
+// A dynamically linked build (the sanitizers' one) cannot even load its
+// libraries with three descriptors.
+bool StartsWithThreeDescriptors() {
+  static const bool starts =
+      RunWithoutTerminal("/bin/sh", {"-c", "ulimit -n 3; exec \"$0\"", kKormanta})
+          .standardError.find("error while loading") == std::string::npos;
+  return starts;
+}
+
+void PrintTo(const CookedCase& run, std::ostream* out) { *out << run.name; }
+
+const std::vector<CookedCase> kCookedCases = {
+    {"Setsid", "setsid -w \"$K\"", false},
+    {"NoDeviceTty", "(ulimit -n 3; \"$K\")", true, true},
+    {"DumbTerminal", "TERM=dumb \"$K\"", true},
+};
+
+class PlainTextOnACookedTerminal : public ::testing::TestWithParam<CookedCase> {
+ protected:
+  // The first row at or after from whose text is text; 0 when there is none.
+  int RowOf(std::string_view text, int from = 1) const {
+    for (int row = from; row <= shell.Rows(); ++row) {
+      if (shell.RowText(row) == text) return row;
+    }
+    return 0;
+  }
+
+  // The program waits at a question shown on a row after row from.
+  bool AtQuestion(const std::string& question, int from = 1) {
+    return shell.WaitUntil([&] {
+      const int row = RowOf(question, from);
+      return row != 0 &&
+             shell.CursorPosition() == Position{static_cast<int>(question.size()) + 2, row};
+    });
+  }
+
+  PtySession shell{kInteractiveShell, kInteractiveShellArguments,
+                   InteractiveShellOptions(PtyOptions{.environment = {{"K", kKormanta}}})};
+};
+
+TEST_P(PlainTextOnACookedTerminal, EachAnswerShowsOnceAndTheQuestionComesBackAfterFg) {
+  if (GetParam().threeDescriptors && !StartsWithThreeDescriptors()) {
+    GTEST_SKIP() << "this build cannot load its libraries with three descriptors";
+  }
+  ASSERT_TRUE(shell.WaitForText("$ ")) << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("clear; S=$(stty -g); " + GetParam().command + "\r"));
+  ASSERT_TRUE(AtQuestion("FROM BASE (RETURN=10)?")) << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("16\r"));
+  ASSERT_TRUE(AtQuestion("TO BASE   (RETURN=10)?")) << shell.ScreenDump();
+  const int answered = RowOf("FROM BASE (RETURN=10)? 16");
+  ASSERT_NE(answered, 0) << shell.ScreenDump();
+  EXPECT_EQ(shell.RowText(answered + 1), "TO BASE   (RETURN=10)?") << shell.ScreenDump();
+  int from = answered + 1;
+  if (GetParam().stops) {
+    ASSERT_TRUE(shell.SendKeys("\x1a"));
+    ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.ScreenDump();
+    ASSERT_TRUE(shell.WaitUntil([&] { return RowOf("$", from) != 0; })) << shell.ScreenDump();
+    from = RowOf("$", from) + 1;
+    ASSERT_TRUE(shell.SendKeys("fg\r"));
+    ASSERT_TRUE(AtQuestion("TO BASE   (RETURN=10)?", from + 1))
+        << "the question not shown again after fg\n"
+        << shell.ScreenDump();
+  }
+  ASSERT_TRUE(shell.SendKeys("2\r"));
+  ASSERT_TRUE(AtQuestion("VALUE                ?", from)) << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("f\r"));
+  ASSERT_TRUE(AtQuestion("AGAIN (n,Y)?", from)) << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("n\r"));
+  // The shell's prompt, on the report's row or the next, once the program has ended.
+  ASSERT_TRUE(shell.WaitUntil([&] {
+    const Position cursor = shell.CursorPosition();
+    const std::string row = shell.RowText(cursor.row);
+    return RowOf("AGAIN (n,Y)? n", from) != 0 && row.ends_with("$") &&
+           cursor.column == static_cast<int>(row.size()) + 2;
+  })) << shell.ScreenDump();
+  ASSERT_TRUE(shell.SendKeys("[ \"$S\" = \"$(stty -g)\" ] && echo SA\"\"ME\r"));
+  ASSERT_TRUE(shell.WaitForText("SAME")) << "settings changed\n" << shell.ScreenDump();
+  const int converted = RowOf("TO BASE   (RETURN=10)? 2", from);
+  ASSERT_NE(converted, 0) << shell.ScreenDump();
+  EXPECT_EQ(shell.RowText(converted + 1), "VALUE                ? f") << shell.ScreenDump();
+  EXPECT_EQ(shell.RowText(converted + 2), "F IN BASE 16 IS  1111  IN BASE 2") << shell.ScreenDump();
+  EXPECT_EQ(shell.RowText(converted + 3), "AGAIN (n,Y)? n") << shell.ScreenDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PlainTextOnACookedTerminal, ::testing::ValuesIn(kCookedCases),
+                         CaseName<CookedCase>);
+
 }  // namespace
 }  // namespace e2e

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "console/fake_terminal.h"
 
 namespace clock_report {
@@ -88,6 +92,63 @@ TEST(ClockTest, ElapsedTimeAcrossMidnightAndNeverThreeDigits) {
     terminal.SetClock(c.end);
     ShowElapsed(start);
     EXPECT_EQ(terminal.StreamOutput(), c.shown);
+  }
+}
+
+// The wall clock's reading moved on by hundredths (either way), its time of
+// day going round at midnight; the date stays.
+LocalTime Shifted(LocalTime time, int hundredths) {
+  constexpr int kDay = 8'640'000;
+  const TimeOfDayValue& t = time.time;
+  int total = ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + hundredths;
+  total = (total % kDay + kDay) % kDay;
+  time.time = TimeOfDayValue{total / 360'000, total / 6'000 % 60, total / 100 % 60, total % 100};
+  return time;
+}
+
+// The wall clock jumps during a run (a change to or from daylight saving
+// time, a step of the system clock); the report counts the time that really
+// passed, and a run of a day or more shows the time past its last full day.
+TEST(ClockTest, ElapsedTimeIsTheTimeThatReallyPassedWhateverTheWallClockDoes) {
+  constexpr int kHour = 360'000;
+  const struct {
+    const char* name;
+    LocalTime start;
+    int jump;    // the wall clock's step, hundredths
+    int passed;  // the time that really passed after it, hundredths
+    std::string shown;
+  } cases[] = {
+      {"forward an hour", At(1, 59, 55, 0), kHour, 1'000, "ELAPSED: 00:00:10.00"},
+      {"back a second", At(12, 0, 0, 0), -100, 25, "ELAPSED: 00:00:00.25"},
+      {"back an hour across midnight", At(0, 29, 58, 0), -kHour, 400, "ELAPSED: 00:00:04.00"},
+      {"forward across midnight", At(23, 59, 0, 0), 2 * kHour, 500, "ELAPSED: 00:00:05.00"},
+      {"no jump, the run across midnight", At(23, 59, 50, 0), 0, 2'000, "ELAPSED: 00:00:20.00"},
+      {"a day and five seconds", At(10, 0, 0, 0), 0, 24 * kHour + 500, "ELAPSED: 00:00:05.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal;
+    terminal.SetClock(c.start);
+    const double start = SecondsSinceMidnight();
+    LocalTime wall = Shifted(c.start, c.jump);
+    terminal.SetWallClock(wall);
+    // Both clocks move on together, at most half a day at a time.
+    for (int left = c.passed; left > 0;) {
+      const int step = std::min(left, 12 * kHour);
+      wall = Shifted(wall, step);
+      terminal.SetClock(wall);
+      left -= step;
+    }
+    const double now = SecondsSinceMidnight();
+    EXPECT_GE(now, 0.0);
+    EXPECT_LT(now, 86400.0);
+    ShowElapsed(start);
+    EXPECT_EQ(terminal.StreamOutput(), c.shown);
+    // The time of the DATE line is the wall clock's.
+    char wallText[16];
+    std::snprintf(wallText, sizeof wallText, "%02d:%02d:%02d", wall.time.hour, wall.time.minute,
+                  wall.time.second);
+    EXPECT_EQ(TimeText(), std::string_view(wallText));
   }
 }
 

@@ -54,6 +54,54 @@ TEST(TranscriptTest, EachFlushAppendsWhatIsNotYetWritten) {
   }
 }
 
+// On a cooked terminal the terminal shows what is typed, and its line end,
+// itself: each answer shows once, and a row that the program changed from
+// what the terminal showed goes out again whole on the fresh line.
+TEST(TranscriptTest, WhatTheTerminalShowedIsNotWrittenAgain) {
+  const struct {
+    const char* name;
+    std::string_view question, shown, answered, out;
+  } cases[] = {
+      {"an answer as typed", "FROM? ", "16", "16\r\nTO? ", "TO? "},
+      {"an empty answer", "TO? ", "", "\r\nV? ", "V? "},
+      {"a key the program ignored", "FROM? ",
+       "1\0"
+       "6",
+       "16\r\nTO? ", "FROM? 16\r\nTO? "},
+      {"a refused answer asked again on its row", "AGAIN? ", "x", "x\a\b \b", "\aAGAIN? "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenModel model;
+    model.SetRecording(true, true);
+    Transcript transcript;
+    std::string out;
+    model.Write(c.question);
+    transcript.Take(model, out);
+    ASSERT_EQ(out, c.question);
+    transcript.Shown(c.shown, true);
+    EXPECT_FALSE(transcript.RowStarted());
+    model.Write(c.answered);
+    out.clear();
+    transcript.Take(model, out);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+// After a stop, the question goes out again whole on the shell's fresh line.
+TEST(TranscriptTest, AfterAStopTheRowIsWrittenAgainWhole) {
+  ScreenModel model;
+  model.SetRecording(true, true);
+  Transcript transcript;
+  std::string out;
+  model.Write("TO? 1");
+  transcript.Take(model, out);
+  transcript.WriteRowAgain();
+  out.clear();
+  transcript.Take(model, out);
+  EXPECT_EQ(out, "TO? 1");
+}
+
 TEST(TranscriptTest, FinishWritesWhatNoFlushHasWritten) {
   ScreenModel model;
   model.SetRecording(true, true);

@@ -1,0 +1,166 @@
+// Measures KORMANTA's peak memory under a flood of input: 30 MB of NUL bytes
+// (Ctrl-Space) at the VALUE question, piped to a run with no terminal and
+// typed through a pseudo-terminal, each next to the peak of the same run
+// without the flood. The key queue reads more only when no key waits, so the
+// flood stays in the kernel's buffer: the goal is a peak within 512 kB of the
+// idle one in both forms. It prints its figures; it checks nothing.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_harness.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kFloodBytes = 30'000'000;
+constexpr std::size_t kChunkBytes = 1 << 20;
+constexpr long kGoalKilobytes = 512;
+
+// GNU time reports the peak memory of the program alone.
+constexpr const char* kTime = "/usr/bin/time";
+
+// A run in a new session (no terminal: plain text), standard input a pipe
+// carrying "16", Enter, Enter, floodBytes NULs, Enter, "n", Enter. The peak
+// resident memory in kB, or empty when the run could not be made.
+std::optional<long> PipedPeak(std::size_t floodBytes) {
+  char memoryPath[] = "/tmp/flood_bench_memoryXXXXXX";
+  const int memoryFd = mkstemp(memoryPath);
+  if (memoryFd < 0) return std::nullopt;
+  close(memoryFd);
+  int input[2];
+  if (pipe(input) != 0) return std::nullopt;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  std::vector<std::string> words = {kTime, "-f", "%M", "-o", memoryPath, KORMANTA_PATH};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const bool started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(input[0]);
+  std::optional<long> peak;
+  if (started) {
+    const auto send = [&](std::string_view bytes) {
+      while (!bytes.empty()) {
+        const ssize_t count = write(input[1], bytes.data(), bytes.size());
+        if (count <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+      }
+    };
+    send("16\n\n");
+    const std::string chunk(kChunkBytes, '\0');
+    for (std::size_t sent = 0; sent < floodBytes; sent += chunk.size()) {
+      send(std::string_view(chunk).substr(0, std::min(chunk.size(), floodBytes - sent)));
+    }
+    send("\nn\n");
+    close(input[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // The figure is the file's last word: a line saying that the program
+    // ended with a status other than 0 may come before it.
+    std::ifstream figures(memoryPath);
+    for (std::string word; figures >> word;) {
+      if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0]))) {
+        peak = std::stol(word);
+      }
+    }
+  } else {
+    close(input[1]);
+  }
+  unlink(memoryPath);
+  return peak;
+}
+
+// The peak resident memory (VmHWM) of a running process, in kB.
+std::optional<long> HighWaterMark(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return std::nullopt;
+}
+
+struct PtyPeaks {
+  long idle = 0;
+  long flood = 0;
+};
+
+// KORMANTA in an 80x25 pseudo-terminal: its peak at the VALUE question, and
+// again after the flood has been typed there and taken.
+std::optional<PtyPeaks> PtyPeak() {
+  e2e::PtySession session(KORMANTA_PATH, {});
+  if (!session.WaitForText("FROM BASE") || !session.SendKeys("16\r\r") ||
+      !session.WaitForText("VALUE")) {
+    return std::nullopt;
+  }
+  session.WaitUntil([] { return false; }, 200ms);  // settled at the question
+  const auto idle = HighWaterMark(session.Pid());
+  const std::string chunk(kChunkBytes, '\0');
+  for (std::size_t sent = 0; sent < kFloodBytes; sent += chunk.size()) {
+    if (!session.SendKeys(
+            std::string_view(chunk).substr(0, std::min(chunk.size(), kFloodBytes - sent)), 60s)) {
+      return std::nullopt;
+    }
+  }
+  // Every NUL has been read once the answer after them has been taken.
+  if (!session.SendKeys("\r") || !session.WaitForText("VALUE", 60s)) return std::nullopt;
+  session.WaitUntil([] { return false; }, 200ms);
+  const auto flood = HighWaterMark(session.Pid());
+  session.SendKeys("\x03");
+  session.WaitForExit();
+  if (!idle || !flood) return std::nullopt;
+  return PtyPeaks{*idle, *flood};
+}
+
+void PrintRow(const char* form, std::optional<long> idle, std::optional<long> flood) {
+  if (!idle || !flood) {
+    std::printf("  %-34s not measured\n", form);
+    return;
+  }
+  const long growth = *flood - *idle;
+  std::printf("  %-34s %10ld %10ld %+10ld  %s\n", form, *idle, *flood, growth,
+              growth <= kGoalKilobytes ? "within goal" : "OVER GOAL");
+}
+
+}  // namespace
+
+int main() {
+  std::printf("KORMANTA's peak resident memory, %zu NUL bytes at the VALUE question (kB)\n",
+              kFloodBytes);
+  std::printf("  %-34s %10s %10s %10s\n", "form", "idle", "flood", "growth");
+  if (access(kTime, X_OK) == 0) {
+    PrintRow("piped, no terminal (setsid)", PipedPeak(0), PipedPeak(kFloodBytes));
+  } else {
+    std::printf("  piped: no /usr/bin/time (install Debian's time package)\n");
+  }
+  const auto pty = PtyPeak();
+  PrintRow("typed through a pty (VmHWM)", pty ? std::optional(pty->idle) : std::nullopt,
+           pty ? std::optional(pty->flood) : std::nullopt);
+  std::printf("  goal: growth at most %ld kB in both forms\n", kGoalKilobytes);
+}

@@ -25,11 +25,11 @@ LocalTime LocalClock() {
                                   static_cast<int>(now.tv_nsec / 10'000'000)}};
 }
 
-ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
+ConsoleSession::ConsoleSession(int argc, const char* const* argv, TerminalDescriber describe) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios settings{};
   if (fd >= 0 && tcgetattr(fd, &settings) == 0) {
-    device_ = MakeTerminalDevice(fd, settings);
+    device_ = MakeTerminalDevice(fd, settings, describe);
   } else {
     if (fd >= 0) close(fd);
     device_ = MakePlainDevice(ProgramName(argc, argv));

@@ -1,14 +1,8 @@
-// Terminal capabilities from the terminfo database (ncurses' libtinfo).
+// What screen mode makes of a terminal's terminfo entry, or of its name alone.
 #include "console/terminfo.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-
-// Last: term.h defines a macro for every capability name (lines, columns,
-// bell, ...).
-#include <curses.h>
-#include <term.h>
 
 namespace console {
 
@@ -21,11 +15,6 @@ constexpr std::string_view kTrustedFamilies[] = {
     "alacritty", "contour", "foot",   "gnome", "iterm2", "kitty", "konsole", "linux", "mintty",
     "putty",     "rxvt",    "screen", "st",    "tmux",   "vte",   "wezterm", "xterm",
 };
-
-// tigetstr's answer for a capability that is missing or not a string.
-bool Present(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<char*>(-1);
-}
 
 }  // namespace
 
@@ -43,26 +32,6 @@ TerminalDescription Describe(std::string_view name, const std::optional<Terminfo
   }
   if (!description.screenMode) description.capabilities = TerminalCapabilities{false, false};
   return description;
-}
-
-std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd) {
-  if (name == nullptr || *name == '\0') return std::nullopt;
-  int error = 0;
-  if (setupterm(name, fd, &error) != OK) return std::nullopt;
-  TerminfoEntry entry;
-  // The renderer writes ECMA-48 sequences only: an entry that places the
-  // cursor differently (a VT52, an ADM-3A) cannot be drawn on.
-  const char* cup = tigetstr("cup");
-  entry.ecma48CursorAddressing = Present(cup) && std::strncmp(cup, "\x1b[", 2) == 0;
-  entry.backgroundColourErase = tigetflag("bce") > 0;
-  entry.cursorShapes = Present(tigetstr("Ss"));
-  del_curterm(cur_term);
-  return entry;
-}
-
-TerminalDescription DescribeTerminal(int fd) {
-  const char* name = std::getenv("TERM");
-  return Describe(name == nullptr ? "" : name, ReadTerminfoEntry(name, fd));
 }
 
 bool NamesPlainTerminal(const char* name) {

@@ -2,6 +2,7 @@
 // of the terminals that matter (Debian's ncurses-base), and the decision for
 // a terminal without an entry.
 #include "console/terminfo.h"
+#include "console/terminfo_reader.h"
 
 #include <gtest/gtest.h>
 

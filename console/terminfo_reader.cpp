@@ -1,0 +1,43 @@
+// Terminal capabilities from the terminfo database (ncurses' libtinfo).
+#include "console/terminfo_reader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// Last: term.h defines a macro for every capability name (lines, columns,
+// bell, ...).
+#include <curses.h>
+#include <term.h>
+
+namespace console {
+
+namespace {
+
+// tigetstr's answer for a capability that is missing or not a string.
+bool Present(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<char*>(-1);
+}
+
+}  // namespace
+
+std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd) {
+  if (name == nullptr || *name == '\0') return std::nullopt;
+  int error = 0;
+  if (setupterm(name, fd, &error) != OK) return std::nullopt;
+  TerminfoEntry entry;
+  // The renderer writes ECMA-48 sequences only: an entry that places the
+  // cursor differently (a VT52, an ADM-3A) cannot be drawn on.
+  const char* cup = tigetstr("cup");
+  entry.ecma48CursorAddressing = Present(cup) && std::strncmp(cup, "\x1b[", 2) == 0;
+  entry.backgroundColourErase = tigetflag("bce") > 0;
+  entry.cursorShapes = Present(tigetstr("Ss"));
+  del_curterm(cur_term);
+  return entry;
+}
+
+TerminalDescription DescribeTerminal(int fd) {
+  const char* name = std::getenv("TERM");
+  return Describe(name == nullptr ? "" : name, ReadTerminfoEntry(name, fd));
+}
+
+}  // namespace console

@@ -53,9 +53,10 @@ file(READ ${SUITE_PACKAGING_DIR}/lintian-overrides suite_overrides)
 # A package of static programs is for the builder's own machines, not for
 # a distribution: the default build links the system's shared libraries.
 if("-static" IN_LIST SUITE_PROGRAM_LINK_OPTIONS)
-  message(STATUS "The programs are linked statically (SUITE_STATIC_PROGRAMS): their "
-                 "package carries ncurses' terminfo library in KORMANTA and gets no "
-                 "security updates of it; the lintian overrides say why.")
+  message(STATUS "Static programs (SUITE_STATIC_PROGRAMS): a package of this build "
+                 "carries its own copies of glibc, libstdc++ and (in KORMANTA) ncurses' "
+                 "terminfo library, which the system's security updates do not reach; "
+                 "its lintian overrides say why.")
   string(APPEND suite_overrides
          "# The programs are linked statically on purpose (SUITE_STATIC_PROGRAMS),\n"
          "# so that they start faster.\n"

@@ -50,11 +50,21 @@ install(FILES ${SUITE_PACKAGING_DIR}/copyright ${suite_changelog_gz}
 # packaging/lintian-overrides and, when the build links the programs
 # statically (SUITE_PROGRAM_LINK_OPTIONS holds -static), the one for that.
 file(READ ${SUITE_PACKAGING_DIR}/lintian-overrides suite_overrides)
+# A package of static programs is for the builder's own machines, not for
+# a distribution: the default build links the system's shared libraries.
 if("-static" IN_LIST SUITE_PROGRAM_LINK_OPTIONS)
+  message(STATUS "Static programs (SUITE_STATIC_PROGRAMS): a package of this build "
+                 "carries its own copies of glibc, libstdc++ and (in KORMANTA) ncurses' "
+                 "terminfo library, which the system's security updates do not reach; "
+                 "its lintian overrides say why.")
   string(APPEND suite_overrides
          "# The programs are linked statically on purpose (SUITE_STATIC_PROGRAMS),\n"
          "# so that they start faster.\n"
-         "${SUITE_PACKAGE_NAME}: statically-linked-binary\n")
+         "${SUITE_PACKAGE_NAME}: statically-linked-binary\n"
+         "# Linked statically on purpose (SUITE_STATIC_PROGRAMS), KORMANTA carries\n"
+         "# its copy of ncurses' terminfo library, the only one it reads the\n"
+         "# terminal's capabilities with; the default build links the shared one.\n"
+         "${SUITE_PACKAGE_NAME}: embedded-library ncurses [usr/bin/KORMANTA]\n")
 endif()
 set(suite_overrides_file ${CMAKE_BINARY_DIR}/packaging/lintian-overrides)
 file(CONFIGURE OUTPUT ${suite_overrides_file} CONTENT "${suite_overrides}" @ONLY)

@@ -32,13 +32,13 @@ std::chrono::nanoseconds BootClock() {
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-ConsoleSession::ConsoleSession(int argc, const char* const* argv) {
+ConsoleSession::ConsoleSession(int argc, const char* const* argv, TerminalDescriber describe) {
   // First of all: the devices and the arguments read in the locale's set.
   const CharacterSet characterSet = UseLocaleCharacterSet();
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios settings{};
   if (fd >= 0 && tcgetattr(fd, &settings) == 0) {
-    device_ = MakeTerminalDevice(fd, settings);
+    device_ = MakeTerminalDevice(fd, settings, describe);
   } else {
     if (fd >= 0) close(fd);
     device_ = MakePlainDevice(ProgramName(argc, argv));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/terminfo.h"
 
 namespace console {
 
@@ -19,7 +20,10 @@ std::chrono::nanoseconds BootClock();
 
 class ConsoleSession {
  public:
-  ConsoleSession(int argc, const char* const* argv);
+  // describe tells screen mode what the terminal can do: DescribeTerminal
+  // (console/terminfo_reader.h) for a program that draws screens; a program
+  // that only streams text leaves it out and never loads the terminfo library.
+  ConsoleSession(int argc, const char* const* argv, TerminalDescriber describe = nullptr);
   ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;

@@ -1,8 +1,9 @@
-// What the terminal can do, read from its terminfo entry through ncurses'
-// terminfo library when screen mode starts: whether screen mode can place
-// the cursor at all, whether the terminal erases with the current background
-// and whether it takes cursor shapes, how keypad transmit mode is turned on
-// and off, and the sequences of its editing keys.
+// What the terminal can do, as read from its terminfo entry when screen mode
+// starts: whether screen mode can place the cursor at all, whether the
+// terminal erases with the current background and whether it takes cursor
+// shapes, how keypad transmit mode is turned on and off, and the sequences
+// of its editing keys. The decision itself, free of ncurses; the reading of
+// the entry is in console/terminfo_reader.h.
 #pragma once
 
 #include <optional>
@@ -49,11 +50,11 @@ struct TerminalDescription {
 // all: dumb), gets the plain-text form.
 TerminalDescription Describe(std::string_view name, const std::optional<TerminfoEntry>& entry);
 
-// The entry of the terminal named name, through setupterm; empty when there
-// is none (or no terminfo database).
-std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd);
-
-// What $TERM's entry says, as Describe decides it.
-TerminalDescription DescribeTerminal(int fd);
+// How screen mode learns what the terminal open on fd can do. Reading the
+// terminfo database takes ncurses' library, which only the programs that draw
+// screens link (console_terminfo): they hand DescribeTerminal from
+// console/terminfo_reader.h to their ConsoleSession. Without one, Describe
+// decides from TERM's name alone.
+using TerminalDescriber = TerminalDescription (*)(int fd);
 
 }  // namespace console

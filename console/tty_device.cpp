@@ -96,8 +96,11 @@ std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
 
 class TerminalDevice final : public Device {
  public:
-  TerminalDevice(int fd, const termios& settings)
-      : fd_(fd), saved_(settings), stream_(NamesColourTerminal(std::getenv("TERM"))) {
+  TerminalDevice(int fd, const termios& settings, TerminalDescriber describe)
+      : fd_(fd),
+        saved_(settings),
+        describe_(describe),
+        stream_(NamesColourTerminal(std::getenv("TERM"))) {
     signals::fatalRestore.fd = fd_;
     signals::fatalRestore.settings = saved_;
     signals::InstallHandlers();
@@ -116,12 +119,14 @@ class TerminalDevice final : public Device {
   }
 
   // The terminal's entry is read here, not at start: only screen mode needs
-  // it.
+  // it. Without a describer, TERM's name alone decides.
   void StartScreen(ScreenModel& model) override {
     HandleSignals();
     SendPending();
     model_ = &model;
-    const TerminalDescription description = DescribeTerminal(fd_);
+    const char* name = std::getenv("TERM");
+    const TerminalDescription description =
+        describe_ != nullptr ? describe_(fd_) : Describe(name == nullptr ? "" : name, std::nullopt);
     plain_ = !description.screenMode;
     model.SetRecording(true, plain_);
     if (!plain_) {
@@ -515,6 +520,7 @@ class TerminalDevice final : public Device {
 
   int fd_;
   termios saved_;
+  TerminalDescriber describe_;    // may be empty: no terminfo reading
   bool raw_ = false;              // the raw settings are in force
   bool settingsChanged_ = false;  // the settings must be put back
   bool rawRefused_ = false;
@@ -540,8 +546,9 @@ class TerminalDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> MakeTerminalDevice(int fd, const termios& settings) {
-  return std::make_unique<TerminalDevice>(fd, settings);
+std::unique_ptr<Device> MakeTerminalDevice(int fd, const termios& settings,
+                                           TerminalDescriber describe) {
+  return std::make_unique<TerminalDevice>(fd, settings, describe);
 }
 
 }  // namespace console

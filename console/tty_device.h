@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/terminfo.h"
 
 namespace console {
 
 // The device for the terminal open on fd, whose settings at start were
-// these. It takes fd over and closes it at the end.
-std::unique_ptr<Device> MakeTerminalDevice(int fd, const termios& settings);
+// these. It takes fd over and closes it at the end. Screen mode asks
+// describe what the terminal can do (nullptr: TERM's name alone decides).
+std::unique_ptr<Device> MakeTerminalDevice(int fd, const termios& settings,
+                                           TerminalDescriber describe);
 
 }  // namespace console

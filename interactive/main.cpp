@@ -1,8 +1,9 @@
 // KORMANTA, the interactive converter between number bases 2 to 36.
 #include "console/terminal.h"
+#include "console/terminfo_reader.h"
 #include "interactive/kormanta.h"
 
 int main(int argc, char** argv) {
-  console::ConsoleSession session(argc, argv);
+  console::ConsoleSession session(argc, argv, console::DescribeTerminal);
   kormanta::RunKormanta();
 }

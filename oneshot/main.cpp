@@ -4,6 +4,8 @@
 #include "oneshot/main_flow.h"
 
 int main(int argc, char** argv) {
+  // The converters only stream text: no terminal describer, so the terminfo
+  // library is neither linked nor loaded.
   console::ConsoleSession session(argc, argv);
   oneshot::RunConverter(oneshot::ONESHOT_PROGRAM);
 }

@@ -12,9 +12,10 @@
 #include "console/bell.h"
 #include "console/console.h"
 #include "console/terminal.h"
+#include "console/terminfo_reader.h"
 
 int main(int argc, char** argv) {
-  console::ConsoleSession session(argc, argv);
+  console::ConsoleSession session(argc, argv, console::DescribeTerminal);
   using namespace console;
   InitScreen();
   SetForeground(14);

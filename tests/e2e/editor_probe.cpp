@@ -6,10 +6,11 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "console/terminfo_reader.h"
 #include "interactive/line_editor.h"
 
 int main(int argc, char** argv) {
-  console::ConsoleSession session(argc, argv);
+  console::ConsoleSession session(argc, argv, console::DescribeTerminal);
   std::string prompt = console::Argument(1);
   for (char& c : prompt) {
     if (c == '_') c = ' ';

@@ -2,6 +2,7 @@
 // of the terminals that matter (Debian's ncurses-base), the decision for a
 // terminal without an entry, and what a terminal's name tells by itself.
 #include "console/terminfo.h"
+#include "console/terminfo_reader.h"
 
 #include "console/terminal_names.h"
 

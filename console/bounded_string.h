@@ -37,6 +37,11 @@ class BoundedString {
   BoundedString& operator+=(char c) { return *this += std::string_view(&c, 1); }
 
   friend bool operator==(const BoundedString& a, std::string_view b) { return a.view() == b; }
+  // Two bounded texts compare by their characters, whatever their bounds.
+  template <std::size_t M>
+  friend bool operator==(const BoundedString& a, const BoundedString<M>& b) {
+    return a.view() == b.view();
+  }
 
  private:
   std::string text_;

@@ -29,7 +29,7 @@
 #include <string>
 
 #include "console/job_control.h"
-#include "console/key_decoder.h"
+#include "console/key_source.h"
 #include "console/poll_timeout.h"
 #include "console/signals.h"
 #include "console/terminal.h"
@@ -45,7 +45,7 @@ namespace console {
 
 namespace {
 
-using Clock = KeyDecoder::Clock;
+using Clock = KeySource::Clock;
 
 std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
                                           std::optional<Clock::time_point> b) {
@@ -98,7 +98,7 @@ class TerminalDevice final : public Device {
     output_.StartScreen(model, description, answers_.CursorRestore());
     if (description.screenMode) {
       answers_.Start(description.capabilities.cursorShapes);
-      decoder_.SetTerminalKeys(description.editingKeys);
+      keys_.SetTerminalKeys(description.editingKeys);
     }
   }
 
@@ -119,11 +119,11 @@ class TerminalDevice final : public Device {
   bool KeyWaiting() override {
     HandleSignals();
     EnterRawMode();
-    if (!breakRequested_ && !decoder_.HasKey()) {
+    if (!breakRequested_ && !keys_.HasKey()) {
       Flush();
       ReadAvailable(0);
     }
-    return breakRequested_ || decoder_.HasKey();
+    return breakRequested_ || keys_.HasKey();
   }
 
   std::optional<Key> WaitKey() override {
@@ -131,10 +131,10 @@ class TerminalDevice final : public Device {
       HandleSignals();
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
-      if (decoder_.HasKey()) return decoder_.PopKey();
+      if (keys_.HasKey()) return keys_.Pop();
       Flush();
       if (!jobs_.Away()) {
-        ReadAvailable(MillisecondsUntil(Earliest(decoder_.Deadline(), answers_.Deadline())));
+        ReadAvailable(MillisecondsUntil(Earliest(keys_.Deadline(), answers_.Deadline())));
       } else if (jobs_.InForeground()) {
         Continue();  // given the terminal by a shell that sent no continue
       } else {
@@ -151,7 +151,7 @@ class TerminalDevice final : public Device {
   // An answer on its way is taken first, so that it is not thrown away half.
   void DiscardKeys() override {
     if (answers_.Waiting() && !jobs_.Away()) ReadAvailable(0);
-    decoder_.Clear();
+    keys_.Clear();
     tcflush(fd_, TCIFLUSH);
   }
 
@@ -188,10 +188,8 @@ class TerminalDevice final : public Device {
     if (result.outcome == TerminalInput::Outcome::kSignalled) return;
     Take(result);
     const auto now = Clock::now();
-    if (auto released = answers_.Release(now)) decoder_.Feed(released->bytes, released->arrived);
-    if (const auto deadline = decoder_.Deadline(); deadline && now >= *deadline) {
-      decoder_.Expire(now);
-    }
+    if (auto released = answers_.Release(now)) keys_.Feed(released->bytes, released->arrived);
+    keys_.Resolve(now);
   }
 
   // What a read brought. A terminal that refuses a read from the program in
@@ -215,7 +213,7 @@ class TerminalDevice final : public Device {
   void Accept(std::string_view bytes) {
     const auto now = Clock::now();
     const std::string keys = answers_.Take(bytes, now);
-    if (!keys.empty()) decoder_.Feed(keys, now);
+    if (!keys.empty()) keys_.Feed(keys, now);
     if (answers_.TakeRestoreLearned()) {
       output_.SetCursorRestore(answers_.CursorRestore());
       UpdateFatalBytes();
@@ -310,7 +308,7 @@ class TerminalDevice final : public Device {
   TerminalWriter writer_;
   TerminalOutput output_;
   // Keys are read in the character set chosen at the start.
-  KeyDecoder decoder_{KeyDecoder::Options{.characterSet = ProcessCharacterSet()}};
+  KeySource keys_{KeyDecoder::Options{.characterSet = ProcessCharacterSet()}};
   bool breakRequested_ = false;
   bool restored_ = false;
 };

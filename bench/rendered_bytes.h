@@ -1,8 +1,8 @@
-// KORMANTA run in this process on a device that brings a terminal of 80x24
-// up to date with the renderer, as the terminal device does, and counts the
-// bytes instead of writing them: so that both ways of drawing (with and
-// without background colour erase) can be measured on the same keys, with
-// no terminal that has or lacks the capability.
+// KORMANTA run in this process on the fake terminal, which brings a terminal
+// of 80x24 up to date with the renderer, as the terminal device does, and
+// keeps the bytes instead of writing them: so that both ways of drawing
+// (with and without background colour erase) can be measured on the same
+// keys, with no terminal that has or lacks the capability.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,9 @@ struct RenderedKey {
   std::string output;  // the bytes themselves
   std::size_t bytes = 0;
   int scrolls = 0;
-  std::string cursorRow;  // the codes of the cursor's row afterwards, trailing blanks cut
+  // The codes of the cursor's row afterwards, trailing blanks cut: for the
+  // last key only.
+  std::string cursorRow;
 };
 
 // Runs KORMANTA on the keys, one key (as a terminal sends it) per entry,

@@ -14,75 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/device.h"
 #include "console/key_decoder.h"
+#include "console/local_time.h"
 #include "console/screen_model.h"
 
 namespace console {
-
-struct Date {
-  int year = 1980;  // 1980..2099
-  int month = 1;    // 1..12
-  int day = 1;      // 1..31
-  int weekday = 0;  // 0..6, 0 = Sunday
-};
-
-struct TimeOfDayValue {
-  int hour = 0;        // 0..23
-  int minute = 0;      // 0..59
-  int second = 0;      // 0..59
-  int hundredths = 0;  // 0..99
-};
-
-struct LocalTime {
-  Date date;
-  TimeOfDayValue time;
-};
-
-// Output is written in one piece at every flush; a long stream of text in
-// stream mode goes out whenever this much is pending.
-inline constexpr std::size_t kStreamFlushThreshold = 4096;
-
-// What lies behind the console.
-class Device {
- public:
-  virtual ~Device() = default;
-
-  // Stream mode, before the screen is set up: codes written where the
-  // terminal's cursor stands, in the attribute given.
-  virtual void Stream(std::string_view codes, const Attribute& attribute) = 0;
-
-  // Screen mode from now on: the model is the truth and the device shows it.
-  virtual void StartScreen(ScreenModel& model) = 0;
-
-  // Sends everything pending (screen mode: brings the terminal up to date).
-  virtual void Flush() = 0;
-
-  // True when a key is waiting; never blocks.
-  virtual bool KeyWaiting() = 0;
-
-  // Flushes, then waits for the next key. Empty at the end of input (a
-  // terminal that went away, or the end of standard input).
-  virtual std::optional<Key> WaitKey() = 0;
-
-  // True once a break request (Ctrl-C) has arrived.
-  virtual bool BreakRequested() = 0;
-
-  // Forgets the keys waiting (a break discards them).
-  virtual void DiscardKeys() = 0;
-
-  // True when the terminal itself has already shown "^C" for the break.
-  virtual bool EchoedBreak() { return false; }
-
-  virtual LocalTime Now() = 0;
-
-  // The elapsed clock: the time that really passed since a fixed moment (on
-  // a real machine the boot, a suspend counted), which no step of the wall
-  // clock and no change to or from daylight saving time moves.
-  virtual std::chrono::nanoseconds Elapsed() = 0;
-
-  // Flushes, leaves the terminal as it was found and ends the process.
-  [[noreturn]] virtual void Exit(int code) = 0;
-};
 
 class Console {
  public:

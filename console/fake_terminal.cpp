@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 namespace console {
@@ -15,9 +16,13 @@ FakeTerminal::FakeTerminal(std::vector<std::string> arguments)
 FakeTerminal::~FakeTerminal() { InstallConsole(nullptr); }
 
 void FakeTerminal::Type(std::string_view bytes) {
-  const auto now = KeyDecoder::Clock::now();
-  decoder_.Feed(bytes, now);
-  decoder_.Expire(now + std::chrono::seconds(1));
+  keys_.Feed(bytes, KeySource::Clock::now());
+  keys_.EndOfBytes();
+}
+
+void FakeTerminal::TypeOneByOne(std::vector<std::string> keys) {
+  typeLater_.insert(typeLater_.end(), std::make_move_iterator(keys.begin()),
+                    std::make_move_iterator(keys.end()));
 }
 
 namespace {
@@ -71,21 +76,26 @@ void FakeTerminal::Flush() {
   const std::vector<ScreenEvent> events = model_->TakeEvents();
   for (const ScreenEvent& event : events) {
     if (event.kind == ScreenEvent::Kind::kBell) ++bells_;
-    if (event.kind == ScreenEvent::Kind::kScroll) ++scrolls_;
+    if (event.kind == ScreenEvent::Kind::kScroll) {
+      ++scrolls_;
+      ++scrollsPerKey_.back();
+    }
   }
   if (rendering_) rendered_.back() += renderer_.Render(*model_, events, size_);
 }
 
-bool FakeTerminal::KeyWaiting() { return decoder_.HasKey(); }
+bool FakeTerminal::KeyWaiting() { return keys_.HasKey(); }
 
 std::optional<Key> FakeTerminal::WaitKey() {
   Flush();
-  if (!decoder_.HasKey()) return std::nullopt;
+  for (; !keys_.HasKey() && !typeLater_.empty(); typeLater_.pop_front()) Type(typeLater_.front());
+  if (!keys_.HasKey()) return std::nullopt;
   rendered_.emplace_back();
-  return decoder_.PopKey();
+  scrollsPerKey_.push_back(0);
+  return keys_.Pop();
 }
 
-void FakeTerminal::DiscardKeys() { decoder_.Clear(); }
+void FakeTerminal::DiscardKeys() { keys_.Clear(); }
 
 void FakeTerminal::Exit(int code) {
   Flush();

@@ -5,12 +5,14 @@
 // a terminal would be sent can be looked at too.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/capabilities.h"
 #include "console/console.h"
+#include "console/key_source.h"
 #include "console/renderer.h"
 
 namespace console {
@@ -32,6 +34,10 @@ class FakeTerminal final : public Device {
   // Bytes as a terminal sends them for key presses ("ff\r", "\x1b[A"). An Esc
   // at the end of the bytes counts as the Esc key alone.
   void Type(std::string_view bytes);
+  // Keys typed one at a time, as a user types them: each goes in (as Type
+  // does) when the program waits for a key and none is left, so that
+  // KeyWaiting sees none in between.
+  void TypeOneByOne(std::vector<std::string> keys);
   // A break request, as if Ctrl-C had been pressed during output.
   void RequestBreak() { breakRequested_ = true; }
   // Both clocks move on to now: the wall clock shows it, and the elapsed
@@ -66,6 +72,8 @@ class FakeTerminal final : public Device {
   // entry 0 is what was sent before the first key was taken, entry n what
   // was sent after the n-th key until the program waited for the next one.
   const std::vector<std::string>& RenderedPerKey() const { return rendered_; }
+  // The window's scrolls, split likewise.
+  const std::vector<int>& ScrollsPerKey() const { return scrollsPerKey_; }
   // Flushes without the renderer from now on: bells and scrolls are still
   // counted. For fuzzers that look at the screen model alone and run many
   // times faster so.
@@ -85,11 +93,13 @@ class FakeTerminal final : public Device {
 
  private:
   Console console_;
-  KeyDecoder decoder_;
+  KeySource keys_;
   ScreenModel* model_ = nullptr;
   ScreenRenderer renderer_;
   TerminalSize size_;
+  std::deque<std::string> typeLater_;
   std::vector<std::string> rendered_{1};
+  std::vector<int> scrollsPerKey_{0};
   bool rendering_ = true;
   LocalTime now_{Date{2003, 1, 5, 0}, TimeOfDayValue{9, 5, 3, 0}};
   std::chrono::nanoseconds elapsed_{};

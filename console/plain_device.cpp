@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "console/key_decoder.h"
+#include "console/key_source.h"
 #include "console/poll_timeout.h"
 #include "console/posix_io.h"
 #include "console/renderer.h"
@@ -24,7 +24,7 @@ namespace console {
 
 namespace {
 
-using Clock = KeyDecoder::Clock;
+using Clock = KeySource::Clock;
 
 // Output goes to standard output as plain text in the locale's character
 // set, with no escape
@@ -37,8 +37,8 @@ class PlainDevice final : public Device {
   PlainDevice(std::string programName, int input)
       : programName_(std::move(programName)),
         input_(input),
-        decoder_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true,
-                                     .characterSet = ProcessCharacterSet()}) {
+        keys_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true,
+                                  .characterSet = ProcessCharacterSet()}) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
     // Keys typed on a terminal: after a stop and a continue (Ctrl-Z, fg)
     // the question goes out again. The continue is let in only during the
@@ -76,25 +76,25 @@ class PlainDevice final : public Device {
   // bounded too, however the program takes its keys.
   bool KeyWaiting() override {
     TakeContinue();
-    if (!decoder_.HasKey()) {
+    if (!keys_.HasKey()) {
       Flush();
       ReadAvailable(0);
     }
-    return decoder_.HasKey();
+    return keys_.HasKey();
   }
 
   std::optional<Key> WaitKey() override {
     for (;;) {
-      if (decoder_.HasKey()) return decoder_.PopKey();
+      if (keys_.HasKey()) return keys_.Pop();
       if (endOfInput_) return std::nullopt;
       TakeContinue();
       Flush();
-      ReadAvailable(MillisecondsUntil(decoder_.Deadline()));
+      ReadAvailable(MillisecondsUntil(keys_.Deadline()));
     }
   }
 
   bool BreakRequested() override { return false; }
-  void DiscardKeys() override { decoder_.Clear(); }
+  void DiscardKeys() override { keys_.Clear(); }
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
@@ -128,7 +128,7 @@ class PlainDevice final : public Device {
         if (count > 0) {
           const std::string_view arrived(bytes, static_cast<std::size_t>(count));
           if (model_ != nullptr && EchoingTerminal()) NoteEcho(arrived);
-          decoder_.Feed(arrived, Clock::now());
+          keys_.Feed(arrived, Clock::now());
         } else if (count == 0 || errno != EINTR) {
           endOfInput_ = true;
         }
@@ -136,9 +136,10 @@ class PlainDevice final : public Device {
         endOfInput_ = true;
       }
     }
-    const auto deadline = decoder_.Deadline();
-    if (deadline && (endOfInput_ || Clock::now() >= *deadline)) {
-      decoder_.Expire(endOfInput_ ? Clock::time_point::max() : Clock::now());
+    if (endOfInput_) {
+      keys_.EndOfBytes();
+    } else {
+      keys_.Resolve(Clock::now());
     }
   }
 
@@ -181,7 +182,7 @@ class PlainDevice final : public Device {
   int input_;                   // standard input, or a pipe in the tests
   bool watchContinue_ = false;  // input is a terminal: a continue is looked for
   sigset_t waitMask_{};         // the signal mask during the wait
-  KeyDecoder decoder_;
+  KeySource keys_;
   ScreenModel* model_ = nullptr;
   Transcript transcript_;
   std::string out_;

@@ -68,7 +68,12 @@ void StreamText::Append(std::string& out, std::string_view codes, const Attribut
 }
 
 void StreamText::Finish(std::string& out) {
-  if (colours_ && known_ && pen_ != Attribute{}) SetPen(out, Attribute{});
+  out += FinishSequence();
+  if (colours_ && known_) pen_ = Attribute{};
+}
+
+std::string StreamText::FinishSequence() const {
+  return colours_ && known_ ? AttributeChange(pen_, Attribute{}) : std::string();
 }
 
 void StreamText::SetWidth(int width) {

@@ -37,6 +37,9 @@ class StreamText {
   // are already.
   void Finish(std::string& out);
 
+  // The bytes that Finish would append now.
+  std::string FinishSequence() const;
+
   // The terminal is now this many columns wide (a resize). The terminal
   // keeps its cursor where it was, within the new width.
   void SetWidth(int width);

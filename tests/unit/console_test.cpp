@@ -205,5 +205,21 @@ TEST(ConsoleTest, TheCursorShapeStartsAsThePcsUsualOne) {
   EXPECT_EQ(GetCursorShape(), (CursorShape{3, 7}));
 }
 
+TEST(ConsoleTest, KeysTypedOneByOneArriveOnlyWhenTheProgramWaits) {
+  FakeTerminal terminal;
+  terminal.TypeOneByOne({"a", "\x1b", "b"});
+  InitScreen();
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(NextKey(), 'a');
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(NextKey(), keycode::kEsc);  // an Esc at the end of its bytes is the key alone
+  WriteText("x");
+  EXPECT_EQ(NextKey(), 'b');
+  EXPECT_THROW(NextKey(), ProgramEnded);
+  ASSERT_EQ(terminal.RenderedPerKey().size(), 4u);
+  EXPECT_NE(terminal.RenderedPerKey()[2].find('x'), std::string::npos);
+  EXPECT_EQ(terminal.ScrollsPerKey().size(), 4u);
+}
+
 }  // namespace
 }  // namespace console

@@ -1,0 +1,47 @@
+// What the terminal sends, read in one place with one reading of the
+// errors: the one read(2) of the terminal layer, the poll(2) that waits for
+// it, and the signals' wake-up pipe that ends a wait early.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace console {
+
+class TerminalInput {
+ public:
+  enum class Outcome {
+    kRead,       // bytes arrived
+    kNothing,    // the time was up, or the read was interrupted
+    kSignalled,  // the wait itself was interrupted by a signal
+    kRefused,    // EIO: a process outside the foreground that the kernel
+                 // will not stop (SIGTTIN ignored, an orphaned group)
+    kGone,       // end of input, or a hang-up: the terminal went away
+  };
+  struct Result {
+    Outcome outcome = Outcome::kNothing;
+    std::string_view bytes;  // valid until the next read
+  };
+
+  explicit TerminalInput(int fd) : fd_(fd) {}
+  TerminalInput(const TerminalInput&) = delete;
+  TerminalInput& operator=(const TerminalInput&) = delete;
+
+  // Waits up to timeout milliseconds (-1: no limit) for bytes or a signal's
+  // wake-up, and reads once when the terminal has something to tell.
+  Result Wait(int timeout);
+
+  // Reads at once. Outside the foreground this stops the process (SIGTTIN)
+  // until it is continued; the read then fails with EINTR.
+  Result Read();
+
+  // Waits, taking nothing from the terminal, until a signal's wake-up or
+  // at most for limit.
+  static void Sleep(std::chrono::milliseconds limit);
+
+ private:
+  int fd_;
+  char bytes_[256]{};
+};
+
+}  // namespace console

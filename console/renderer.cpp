@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "console/cp437.h"
+#include "console/escape_sequences.h"
 
 namespace console {
 
@@ -13,10 +14,6 @@ namespace {
 
 // The most characters one ICH or DCH may move a row by.
 constexpr int kLongestShift = 8;
-
-std::string Csi(int number, char final) {
-  return "\x1b[" + (number == 1 ? std::string() : std::to_string(number)) + final;
-}
 
 bool IsBlank(std::uint8_t code) { return code == ' ' || code == 0; }
 
@@ -39,16 +36,25 @@ bool LooksAlike(const Cell& a, const Cell& b) {
          a.attribute.blink == b.attribute.blink;
 }
 
+// Appends ';' and an SGR parameter.
+void AppendParameter(std::string& parameters, int parameter) {
+  parameters += ';';
+  parameters += std::to_string(parameter);
+}
+
 void AppendForeground(std::string& parameters, int colour) {
   if (colour == kDefaultColour) {
-    parameters += ";39";
+    AppendParameter(parameters, escape::kSgrDefaultForeground);
   } else {
-    parameters += (colour < 8 ? ";3" : ";9") + std::to_string(AnsiColour(colour % 8));
+    const int base = colour < 8 ? escape::kSgrForeground : escape::kSgrBrightForeground;
+    AppendParameter(parameters, base + AnsiColour(colour % 8));
   }
 }
 
 void AppendBackground(std::string& parameters, int colour) {
-  parameters += colour == kDefaultColour ? ";49" : ";4" + std::to_string(AnsiColour(colour));
+  AppendParameter(parameters, colour == kDefaultColour
+                                  ? escape::kSgrDefaultBackground
+                                  : escape::kSgrBackground + AnsiColour(colour));
 }
 
 }  // namespace
@@ -58,33 +64,36 @@ int AnsiColour(int pcColour) {
 }
 
 std::string AttributeSequence(const Attribute& attribute) {
-  std::string parameters = "0";
+  std::string parameters = std::to_string(escape::kSgrReset);
   if (attribute.foreground != kDefaultColour) AppendForeground(parameters, attribute.foreground);
   if (attribute.background != kDefaultColour) AppendBackground(parameters, attribute.background);
-  if (attribute.blink) parameters += ";5";
-  return "\x1b[" + parameters + 'm';
+  if (attribute.blink) AppendParameter(parameters, escape::kSgrBlink);
+  return escape::GraphicRendition(parameters);
 }
 
 std::string AttributeChange(const Attribute& from, const Attribute& to) {
   if (from == to) return {};
-  if (to == Attribute{}) return "\x1b[0m";
+  if (to == Attribute{}) return std::string(escape::kDefaultRendition);
   std::string parameters;
   if (from.foreground != to.foreground) AppendForeground(parameters, to.foreground);
   if (from.background != to.background) AppendBackground(parameters, to.background);
-  if (from.blink != to.blink) parameters += to.blink ? ";5" : ";25";
+  if (from.blink != to.blink) {
+    AppendParameter(parameters, to.blink ? escape::kSgrBlink : escape::kSgrBlinkOff);
+  }
   parameters.erase(0, 1);  // the leading separator
-  return "\x1b[" + parameters + 'm';
+  return escape::GraphicRendition(parameters);
 }
 
 std::string CursorShapeSequence(const CursorShape& shape) {
   const int lines = shape.end - shape.start + 1;
-  return lines >= 4 ? "\x1b[2 q" : "\x1b[4 q";
+  return std::string(lines >= 4 ? escape::kSteadyBlock : escape::kSteadyUnderline);
 }
 
 void AppendStreamText(std::string& out, std::string_view codes) {
   for (char c : codes) {
     const auto code = static_cast<std::uint8_t>(c);
-    if (code == 7 || code == 8 || code == 10 || code == 13) {
+    if (c == escape::kBell || c == escape::kBackSpace || c == escape::kLineFeed ||
+        c == escape::kCarriageReturn) {
       out += c;
     } else {
       out += Cp437Glyph(code);
@@ -132,7 +141,9 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
       }
     }
   }
-  out += "\x1b[r" + AttributeSequence(clear) + "\x1b[H\x1b[2J";
+  out += escape::kWholeScreenRegion;
+  out += AttributeSequence(clear);
+  out += escape::kHomeAndClear;
   front_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{' ', clear});
   pen_ = clear;
   regionTop_ = regionBottom_ = 0;
@@ -144,7 +155,7 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
     MoveTo(out, 1, kScreenRows + 1);
     SetPen(out, kOutside.attribute);
     if (capabilities_.backgroundColourErase) {
-      out += "\x1b[J";
+      out += escape::kEraseBelow;
     } else {
       for (int row = kScreenRows + 1; row <= terminalRows_; ++row) {
         MoveTo(out, 1, row);
@@ -159,21 +170,25 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
 
 void ScreenRenderer::MoveTo(std::string& out, int column, int row) {
   if (column == cursorColumn_ && row == cursorRow_) return;
-  std::string move = "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  std::string move = escape::CursorPosition(row, column);
   const auto consider = [&move](std::string other) {
     if (other.size() < move.size()) move = std::move(other);
   };
   if (row == cursorRow_ && cursorColumn_ == 0) {
     // Waiting to wrap after the row's last column: only a carriage return
     // is certain to stay on the row (and ends the wait) on every terminal.
-    consider(column == 1 ? std::string("\r") : '\r' + Csi(column - 1, 'C'));
+    consider(std::string(1, escape::kCarriageReturn) +
+             (column == 1 ? std::string()
+                          : escape::ControlSequence(column - 1, escape::kCursorForward)));
   } else if (row == cursorRow_) {
-    consider(Csi(column, 'G'));
-    if (column == 1) consider("\r");
+    consider(escape::ControlSequence(column, escape::kCursorColumn));
+    if (column == 1) consider(std::string(1, escape::kCarriageReturn));
     if (column < cursorColumn_) {
-      consider(column == cursorColumn_ - 1 ? std::string("\b") : Csi(cursorColumn_ - column, 'D'));
+      consider(column == cursorColumn_ - 1
+                   ? std::string(1, escape::kBackSpace)
+                   : escape::ControlSequence(cursorColumn_ - column, escape::kCursorBackward));
     } else {
-      consider(Csi(column - cursorColumn_, 'C'));
+      consider(escape::ControlSequence(column - cursorColumn_, escape::kCursorForward));
     }
   }
   out += move;
@@ -190,8 +205,7 @@ void ScreenRenderer::SetPen(std::string& out, const Attribute& attribute) {
 void ScreenRenderer::SetRegion(std::string& out, int top, int bottom) {
   if (top == 1 && bottom == terminalRows_) top = bottom = 0;  // the whole screen
   if (top == regionTop_ && bottom == regionBottom_) return;
-  out += top == 0 ? std::string("\x1b[r")
-                  : "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+  out += top == 0 ? std::string(escape::kWholeScreenRegion) : escape::ScrollRegion(top, bottom);
   regionTop_ = top;
   regionBottom_ = bottom;
   cursorColumn_ = cursorRow_ = 0;  // DECSTBM homes the cursor
@@ -202,7 +216,7 @@ void ScreenRenderer::SetRegion(std::string& out, int top, int bottom) {
 // Any column of the bottom row will do, one waiting to wrap too.
 void ScreenRenderer::LineFeedAtBottom(std::string& out, int top, int bottom) {
   if (cursorRow_ != bottom) MoveTo(out, 1, bottom);
-  out += '\n';
+  out += escape::kLineFeed;
   std::move(ShownRow(top + 1), ShownRow(bottom + 1), ShownRow(top));
   std::fill(ShownRow(bottom), ShownRow(bottom + 1), Fill(pen_));
 }
@@ -298,13 +312,13 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   MoveTo(out, first, row);
   const auto at = [&](int column) { return ShownRow(row, column); };
   const auto insertBlanks = [&](int column, int count) {
-    out += Csi(count, '@');
+    out += escape::ControlSequence(count, escape::kInsertCharacters);
     std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
     std::fill(at(column), at(column + count), ShiftFill(pen_));
   };
   const auto deleteCells = [&](int column, int count, const Attribute& pen) {
     SetPen(out, pen);
-    out += Csi(count, 'P');
+    out += escape::ControlSequence(count, escape::kDeleteCharacters);
     std::move(at(column + count), at(columns_ + 1), at(column));
     std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill(pen_));
   };
@@ -415,7 +429,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     MoveTo(out, eraseFrom, row);
     const Attribute blank = Wanted(model, eraseFrom, row).attribute;
     if (pen_.background != blank.background) SetPen(out, blank);
-    out += "\x1b[K";
+    out += escape::kEraseRowEnd;
     std::fill(ShownRow(row, eraseFrom), ShownRow(row, columns_ + 1), Fill(pen_));
   } else if (first != 0) {
     // A row drawn to its last column with the cursor in it: from the
@@ -441,7 +455,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     if (capabilities_.backgroundColourErase) {
       MoveTo(out, drawn + 1 + static_cast<int>(wrong - (begin + drawn)), row);
       if (pen_.background != kOutside.attribute.background) SetPen(out, kOutside.attribute);
-      out += "\x1b[K";
+      out += escape::kEraseRowEnd;
       std::fill(wrong, begin + columns_, Cell{' ', pen_});
     } else {
       draw(drawn + 1, columns_);
@@ -490,13 +504,13 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
     shapeSent_ = shapeShown_ = true;
   }
   MoveTo(out, model.ScreenColumn() - columnOffset_, model.ScreenRow() - rowOffset_);
-  out.append(static_cast<std::size_t>(bells), '\a');
+  out.append(static_cast<std::size_t>(bells), escape::kBell);
   return out;
 }
 
 std::string ScreenRenderer::FinishSequence(const ScreenModel& model, TerminalSize size) const {
   std::string out = keypadLeave_;
-  if (regionTop_ != 0) out += "\x1b[r";
+  if (regionTop_ != 0) out += escape::kWholeScreenRegion;
   // The fresh row: the one below the lowest row with something on it, or
   // the cursor's row if that is lower (it is then still empty). Blanks on
   // the cleared screen's black or in the terminal's own colours are
@@ -520,12 +534,15 @@ std::string ScreenRenderer::FinishSequence(const ScreenModel& model, TerminalSiz
   out += AttributeSequence(Attribute{});
   const int rows = std::max(size.rows, 1);
   if (freshRow <= rows) {
-    out += "\x1b[" + std::to_string(freshRow) + ";1H";
+    out += escape::CursorPosition(freshRow, 1);
   } else {
     // Below the terminal's last row: a line feed there scrolls it up.
-    out += "\x1b[" + std::to_string(rows) + ";1H\r\n";
+    out += escape::CursorPosition(rows, 1);
+    out += escape::kCarriageReturn;
+    out += escape::kLineFeed;
   }
-  out += "\x1b[J\x1b[?25h";
+  out += escape::kEraseBelow;
+  out += escape::kShowCursor;
   if (shapeShown_) out += cursorRestore_;
   return out;
 }

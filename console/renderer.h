@@ -1,23 +1,12 @@
-// Brings a terminal up to date from the screen model. Every escape sequence
-// that the programs send to a terminal is built here:
-//
-//   ESC [ params m               SGR: colours (30-37, 90-97, 39, 40-47, 49),
-//                                blink (5, 25), reset (0)
-//   ESC [ row ; col H            CUP: cursor placement
-//   ESC [ col G                  CHA: column within the row
-//   ESC [ n C, ESC [ n D, BS, CR cursor right, left, one left, to column 1
-//   ESC [ n @, ESC [ n P         ICH, DCH: insert or delete characters
-//   ESC [ K                      EL: erase to the end of the row
-//   ESC [ J                      ED: erase below (at Finish; below row 25)
-//   ESC [ top ; bottom r         DECSTBM: scroll region (ESC [ r: whole screen)
-//   ESC [ H ESC [ 2 J            home and clear the screen
-//   ESC [ 2 SP q, ESC [ 4 SP q   DECSCUSR: steady block or underline cursor
-//   ESC [ ? 25 h                 DECTCEM: visible cursor
-//   LF at the bottom of the scroll region, to scroll the window or, on a
-//   terminal smaller than the model, the whole screen
-// and, at Finish, the sequence that gives the user's cursor shape back. The
-// terminal's own keypad transmit sequences (terminfo's smkx and rmkx) start
-// every full redraw after Invalidate and end Finish.
+// Brings a terminal up to date from the screen model, with the sequences
+// named in console/escape_sequences.h: colours (SGR), cursor moves (CUP,
+// CHA, CUF, CUB, BS, CR), ICH and DCH, erases (EL, ED), the scroll region
+// (DECSTBM) and LF at its bottom, to scroll the window or, on a terminal
+// smaller than the model, the whole screen, the cursor's shape (DECSCUSR),
+// a visible cursor (DECTCEM) and, at Finish, the sequence that gives the
+// user's cursor shape back. The terminal's own keypad transmit sequences
+// (terminfo's smkx and rmkx) start every full redraw after Invalidate and
+// end Finish.
 //
 // Blanks that the terminal makes itself (by scrolling, erasing) are relied
 // on only as far as its capabilities allow: with background colour erase
@@ -46,6 +35,7 @@
 #include <vector>
 
 #include "console/capabilities.h"
+#include "console/escape_sequences.h"
 #include "console/screen_model.h"
 
 namespace console {
@@ -161,7 +151,7 @@ class ScreenRenderer {
   bool shapeShown_ = false;  // a shape was sent since the last Finish
   CursorShape shape_{};
   TerminalCapabilities capabilities_{};
-  std::string cursorRestore_ = "\x1b[0 q";
+  std::string cursorRestore_{escape::kDefaultCursorStyle};
   std::string keypadEnter_;
   std::string keypadLeave_;
 };

@@ -5,36 +5,20 @@
 #include <map>
 #include <tuple>
 
+#include "console/cell_look.h"
 #include "console/cp437.h"
 #include "console/escape_sequences.h"
+#include "console/render_cost.h"
+#include "console/row_shift.h"
 
 namespace console {
 
 namespace {
 
-// The most characters one ICH or DCH may move a row by.
-constexpr int kLongestShift = 8;
-
-bool IsBlank(std::uint8_t code) { return code == ' ' || code == 0; }
-
-// A cell of the terminal whose look is not known: it matches no cell of the
-// model, so that it is always drawn.
-constexpr std::int8_t kUnknownColour = -2;
-constexpr Cell kUnknown{' ', Attribute{kDefaultColour, kUnknownColour, false}};
-
 // What the terminal shows outside the model (right of its 80 columns, below
 // its 25 rows): black blanks, as the cleared screen, so that the whole
 // window is one colour.
 constexpr Cell kOutside{' ', kTextModeAttribute};
-
-// Two cells look the same: the same glyph, background and, unless it is a
-// blank, foreground and blink.
-bool LooksAlike(const Cell& a, const Cell& b) {
-  if (a.attribute.background != b.attribute.background) return false;
-  if (IsBlank(a.code) && IsBlank(b.code)) return true;
-  return a.code == b.code && a.attribute.foreground == b.attribute.foreground &&
-         a.attribute.blink == b.attribute.blink;
-}
 
 // Appends ';' and an SGR parameter.
 void AppendParameter(std::string& parameters, int parameter) {
@@ -110,15 +94,7 @@ Cell ScreenRenderer::Fill(const Attribute& pen) const {
   if (capabilities_.backgroundColourErase || pen.background == kDefaultColour) {
     return Cell{' ', pen};
   }
-  return kUnknown;
-}
-
-// Some terminals that erase and scroll with the current background still
-// fill the cells that ICH and DCH open in their own colours (qterminal):
-// those blanks are known only when the current background is the
-// terminal's own.
-Cell ScreenRenderer::ShiftFill(const Attribute& pen) const {
-  return pen.background == kDefaultColour ? Cell{' ', pen} : kUnknown;
+  return kUnknownCell;
 }
 
 void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
@@ -237,79 +213,26 @@ void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
   LineFeedAtBottom(out, top, bottom);
 }
 
-// Where the row's text has moved sideways (a character inserted or deleted
-// in the middle of a line), shifts the rest of the row with ICH or DCH
-// instead of drawing it again, when that is cheaper.
-void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int row, int first,
-                              int last) {
-  // About what drawing the row costs once a shift is made: from the first
-  // change to the end of the terminal's row (a shift moves cells right of
-  // the last change too, and right of the model), a cursor move for every run of cells to draw (or
-  // the cells of a gap of two at most, which are written again) and a byte a cell, and a move back
-  // to the cursor's place if the last run ends elsewhere.
-  constexpr int kMoveCost = 4;
-  const int cursorColumn =
-      model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
-  const auto mismatches = [&](auto shownAt) {
-    int cost = 0;
-    int runEnd = 0;
-    for (int column = first; column <= columns_; ++column) {
-      if (LooksAlike(Wanted(model, column, row), shownAt(column))) continue;
-      const int gap = column - runEnd - 1;
-      cost += runEnd == 0 || gap > 2 ? kMoveCost + 1 : gap + 1;
-      runEnd = column;
-    }
-    if (cursorColumn != 0 && runEnd != 0 && runEnd + 1 != cursorColumn) cost += kMoveCost;
-    return cost;
-  };
-  const int before = mismatches([&](int column) { return Shown(column, row); });
-  // A DCH fills the right margin with blanks, and an ICH the cells at the
-  // cursor, that are relied on only in the terminal's own colours (see
-  // ShiftFill): a DCH is made in those when the model wants them at the
-  // margin, and in the current colours otherwise, its blanks then drawn.
-  const Attribute margin = Wanted(model, columns_, row).attribute;
-  const bool marginFilled = margin.background == kDefaultColour;
-  const Attribute deletePen =
-      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(pen_)) ? pen_ : margin;
-  const Cell deleteFill = ShiftFill(deletePen);
-  const Cell insertFill = ShiftFill(pen_);
-  // The third way: delete, then insert as many blanks just left of the last
-  // ones, so that the right end of the row keeps what it had (a row whose
-  // last column differs from the text area in colour).
-  enum class Way { kNone, kInsert, kDelete, kDeleteKeepingEnd };
-  int best = before;
-  Way bestWay = Way::kNone;
-  int bestShift = 0;
-  const auto consider = [&](int cost, Way way, int shift) {
-    if (cost < best) {
-      best = cost;
-      bestWay = way;
-      bestShift = shift;
-    }
-  };
-  for (int shift = 1; shift <= std::min(kLongestShift, last - first); ++shift) {
-    consider(3 + mismatches([&](int column) {
-               return column < first + shift ? insertFill : Shown(column - shift, row);
-             }),
-             Way::kInsert, shift);
-    consider(
-        3 + static_cast<int>(AttributeChange(pen_, deletePen).size()) + mismatches([&](int column) {
-          return column + shift <= columns_ ? Shown(column + shift, row) : deleteFill;
-        }),
-        Way::kDelete, shift);
-    const int keptFrom = columns_ + 1 - shift;  // the first column that keeps its cell
-    if (keptFrom - shift > first) {
-      consider(3 + 4 + 3 + mismatches([&](int column) {
-                 if (column >= keptFrom) return Shown(column, row);
-                 if (column >= keptFrom - shift) return insertFill;
-                 return Shown(column + shift, row);
-               }),
-               Way::kDeleteKeepingEnd, shift);
-    }
+// Shifts the rest of the row with ICH or DCH where the plan says so.
+void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int row) {
+  wantedRow_.resize(static_cast<std::size_t>(columns_));
+  for (int column = 1; column <= columns_; ++column) {
+    wantedRow_[static_cast<std::size_t>(column - 1)] = Wanted(model, column, row);
   }
-  if (bestWay == Way::kNone) return;
-
-  MoveTo(out, first, row);
+  // Terminals ignore ICH and DCH on a row outside the scroll region.
+  const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
+  const RowShift plan = PlanRowShift(ShiftableRow{
+      .shown = std::span<const Cell>(front_).subspan(static_cast<std::size_t>((row - 1) * columns_),
+                                                     static_cast<std::size_t>(columns_)),
+      .wanted = wantedRow_,
+      .drawn = DrawnColumns(),
+      .cursorColumn =
+          model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0,
+      .pen = pen_,
+      .editable = inRegion,
+  });
+  if (plan.way == RowShift::Way::kNone) return;
+  MoveTo(out, plan.column, row);
   const auto at = [&](int column) { return ShownRow(row, column); };
   const auto insertBlanks = [&](int column, int count) {
     out += escape::ControlSequence(count, escape::kInsertCharacters);
@@ -322,26 +245,24 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
     std::move(at(column + count), at(columns_ + 1), at(column));
     std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill(pen_));
   };
-  switch (bestWay) {
-    case Way::kInsert:
-      insertBlanks(first, bestShift);
+  switch (plan.way) {
+    case RowShift::Way::kInsert:
+      insertBlanks(plan.column, plan.count);
       break;
-    case Way::kDelete:
-      deleteCells(first, bestShift, deletePen);
+    case RowShift::Way::kDelete:
+      deleteCells(plan.column, plan.count, plan.pen);
       break;
-    case Way::kDeleteKeepingEnd:
-      deleteCells(first, bestShift, pen_);
-      MoveTo(out, columns_ + 1 - 2 * bestShift, row);
-      insertBlanks(columns_ + 1 - 2 * bestShift, bestShift);
+    case RowShift::Way::kDeleteKeepingEnd:
+      deleteCells(plan.column, plan.count, plan.pen);
+      MoveTo(out, columns_ + 1 - 2 * plan.count, row);
+      insertBlanks(columns_ + 1 - 2 * plan.count, plan.count);
       break;
-    case Way::kNone:
+    case RowShift::Way::kNone:
       break;
   }
 }
 
 int ScreenRenderer::ErasableTail(const ScreenModel& model, int row) const {
-  // Fewer blanks to draw than this are written.
-  constexpr int kFewestErased = 4;
   const Attribute blank = Wanted(model, columns_, row).attribute;
   if (!IsBlank(Wanted(model, columns_, row).code) || !LooksAlike(Cell{' ', blank}, Fill(blank))) {
     return 0;
@@ -357,7 +278,7 @@ int ScreenRenderer::ErasableTail(const ScreenModel& model, int row) const {
     eraseFrom = column;
     ++toDraw;
   }
-  return toDraw >= kFewestErased ? eraseFrom : 0;
+  return toDraw >= render_cost::kFewestErased ? eraseFrom : 0;
 }
 
 void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row) {
@@ -373,10 +294,8 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     }
   };
   findChanges();
-  // Terminals ignore ICH and DCH on a row outside the scroll region.
-  const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
-  if (first != 0 && last - first >= 2 && inRegion) {
-    ShiftRow(out, model, row, first, last);
+  if (first != 0) {
+    ShiftRow(out, model, row);
     findChanges();  // a shift moves cells beyond the changes it was chosen for
   }
   const auto draw = [&](int from, int to) {
@@ -385,9 +304,9 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       Cell& shown = Shown(column, row);
       if (LooksAlike(cell, shown)) continue;
       // A short gap of cells already right in the current colours is cheaper
-      // to write again than to jump.
+      // to write again than to jump: fewer bytes than the shortest move.
       if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
-          column - cursorColumn_ <= 3) {
+          column - cursorColumn_ <= render_cost::kLongestRewrittenGap) {
         std::string gap;
         bool rewritable = true;
         for (int between = cursorColumn_; between < column && rewritable; ++between) {
@@ -395,7 +314,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
           rewritable = LooksAlike(same, Cell{same.code, pen_});
           gap += Cp437Glyph(same.code);
         }
-        if (rewritable && gap.size() < 3) {
+        if (rewritable && gap.size() < static_cast<std::size_t>(render_cost::kShortestMove)) {
           out += gap;
           for (int between = cursorColumn_; between < column; ++between) {
             Shown(between, row) = Cell{Wanted(model, between, row).code, pen_};

@@ -116,17 +116,18 @@ class ScreenRenderer {
   Cell Wanted(const ScreenModel& model, int column, int row) const;
   // The terminal's columns that show cells of the model.
   int DrawnColumns() const { return std::min(columns_, kScreenColumns - columnOffset_); }
-  // A blank that the terminal makes while its colours are these: by a
-  // scroll or an erase, and by ICH or DCH.
+  // A blank that the terminal makes while its colours are these, by a
+  // scroll or an erase (ShiftFill: by ICH or DCH).
   Cell Fill(const Attribute& pen) const;
-  Cell ShiftFill(const Attribute& pen) const;
   void Reset(std::string& out, const ScreenModel& model);
   void MoveTo(std::string& out, int column, int row);
   void SetPen(std::string& out, const Attribute& attribute);
   void SetRegion(std::string& out, int top, int bottom);
   void LineFeedAtBottom(std::string& out, int top, int bottom);
   void Scroll(std::string& out, const ScreenEvent& event);
-  void ShiftRow(std::string& out, const ScreenModel& model, int row, int first, int last);
+  // Shifts the row's text with ICH or DCH where PlanRowShift finds that
+  // cheaper than drawing it.
+  void ShiftRow(std::string& out, const ScreenModel& model, int row);
   // The column from which an erase to the end of the row draws the row's
   // last cells, or 0 where they are better written.
   int ErasableTail(const ScreenModel& model, int row) const;
@@ -135,6 +136,7 @@ class ScreenRenderer {
   // What the terminal shows: rows 1 .. min(25, its rows), all its columns,
   // in the terminal's coordinates.
   std::vector<Cell> front_;
+  std::vector<Cell> wantedRow_;  // a row of Wanted cells, for PlanRowShift
   int columns_ = 0;
   int rows_ = 0;
   int terminalRows_ = 0;  // rows_ is at most the model's 25

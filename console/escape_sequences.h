@@ -1,5 +1,6 @@
-// Every escape sequence and control character that the suite sends to a
-// terminal, and the answers it takes from one, named once:
+// Every escape sequence that the suite sends to a terminal, and the answers
+// it takes from one, named once, with the control characters that go out
+// among them:
 //
 // Sent in screen mode (the renderer), stream mode (stream text) and on the
 // way out:

@@ -85,7 +85,8 @@ class ScreenRenderer {
   // The bytes that bring the terminal from what it shows to the model, with
   // the events (scrolls, bells) that happened since the last call. Only cells
   // that look different are drawn, with the cheapest cursor moves; a row
-  // whose text moved sideways is shifted with ICH or DCH; a full-width
+  // whose text moved sideways is shifted with ICH or DCH where
+  // PlanRowShift finds that cheaper (console/render_cost.h); a full-width
   // window scrolls through the scroll region; nothing is drawn outside the
   // terminal's size, and columns right of the model's 80 and rows below
   // its 25 are kept black blanks (7 on 0). The model's cursor

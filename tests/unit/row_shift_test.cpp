@@ -10,26 +10,23 @@
 namespace console {
 namespace {
 
-// A row from its text and, cell by cell, its backgrounds: '.' for the
-// terminal's own, a digit for a PC colour. Foregrounds are the terminal's
-// own.
-std::vector<Cell> Row(const std::string& text, const std::string& backgrounds = "") {
-  std::vector<Cell> cells;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char background = i < backgrounds.size() ? backgrounds[i] : '.';
-    cells.push_back(Cell{
-        static_cast<std::uint8_t>(text[i]),
-        Attribute{kDefaultColour,
-                  static_cast<std::int8_t>(background == '.' ? kDefaultColour : background - '0'),
-                  false}});
-  }
-  return cells;
-}
-
+// Colours by their background: '.' for the terminal's own, a digit for a
+// PC colour; the foreground is the terminal's own.
 Attribute Pen(char background) {
   return Attribute{kDefaultColour,
                    static_cast<std::int8_t>(background == '.' ? kDefaultColour : background - '0'),
                    false};
+}
+
+// A row from its text and, cell by cell, its backgrounds (the terminal's
+// own where they are left out).
+std::vector<Cell> Row(const std::string& text, const std::string& backgrounds) {
+  std::vector<Cell> cells;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    cells.push_back(Cell{static_cast<std::uint8_t>(text[i]),
+                         Pen(i < backgrounds.size() ? backgrounds[i] : '.')});
+  }
+  return cells;
 }
 
 using Way = RowShift::Way;
@@ -62,6 +59,13 @@ const ShiftCase kShiftCases[] = {
     // a cell), where drawing would write the rest of the row.
     {"OneInserted", "VALUE ? 0123456789      ", "VALUE ? 01x23456789     ", "", "", 0, 12, '.',
      true, Way::kInsert, 11, 1, '.', 8},
+    // A blank inserted: the one ICH opens is right in the terminal's own
+    // colours; while the current background is another, the terminal may
+    // open it in either, and it is drawn as well.
+    {"BlankInserted", "VALUE ? 0123456789      ", "VALUE ? 01 23456789     ", "", "", 0, 12, '.',
+     true, Way::kInsert, 11, 1, '.', 3},
+    {"BlankInsertedInAColouredPen", "VALUE ? 0123456789      ", "VALUE ? 01 23456789     ", "", "",
+     0, 12, '1', true, Way::kInsert, 11, 1, '1', 8},
     // A key deletes one: DCH 1, the blank it opens at the margin already
     // right in the terminal's own colours.
     {"OneDeleted", "VALUE ? 0123456789      ", "VALUE ? 013456789       ", "", "", 0, 11, '.', true,

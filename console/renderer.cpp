@@ -5,50 +5,40 @@
 #include <map>
 #include <tuple>
 
+#include "console/cell_look.h"
 #include "console/cp437.h"
+#include "console/escape_sequences.h"
+#include "console/render_cost.h"
+#include "console/row_shift.h"
 
 namespace console {
 
 namespace {
-
-// The most characters one ICH or DCH may move a row by.
-constexpr int kLongestShift = 8;
-
-std::string Csi(int number, char final) {
-  return "\x1b[" + (number == 1 ? std::string() : std::to_string(number)) + final;
-}
-
-bool IsBlank(std::uint8_t code) { return code == ' ' || code == 0; }
-
-// A cell of the terminal whose look is not known: it matches no cell of the
-// model, so that it is always drawn.
-constexpr std::int8_t kUnknownColour = -2;
-constexpr Cell kUnknown{' ', Attribute{kDefaultColour, kUnknownColour, false}};
 
 // What the terminal shows outside the model (right of its 80 columns, below
 // its 25 rows): black blanks, as the cleared screen, so that the whole
 // window is one colour.
 constexpr Cell kOutside{' ', kTextModeAttribute};
 
-// Two cells look the same: the same glyph, background and, unless it is a
-// blank, foreground and blink.
-bool LooksAlike(const Cell& a, const Cell& b) {
-  if (a.attribute.background != b.attribute.background) return false;
-  if (IsBlank(a.code) && IsBlank(b.code)) return true;
-  return a.code == b.code && a.attribute.foreground == b.attribute.foreground &&
-         a.attribute.blink == b.attribute.blink;
+// Appends ';' and an SGR parameter.
+void AppendParameter(std::string& parameters, int parameter) {
+  parameters += ';';
+  parameters += std::to_string(parameter);
 }
 
 void AppendForeground(std::string& parameters, int colour) {
   if (colour == kDefaultColour) {
-    parameters += ";39";
+    AppendParameter(parameters, escape::kSgrDefaultForeground);
   } else {
-    parameters += (colour < 8 ? ";3" : ";9") + std::to_string(AnsiColour(colour % 8));
+    const int base = colour < 8 ? escape::kSgrForeground : escape::kSgrBrightForeground;
+    AppendParameter(parameters, base + AnsiColour(colour % 8));
   }
 }
 
 void AppendBackground(std::string& parameters, int colour) {
-  parameters += colour == kDefaultColour ? ";49" : ";4" + std::to_string(AnsiColour(colour));
+  AppendParameter(parameters, colour == kDefaultColour
+                                  ? escape::kSgrDefaultBackground
+                                  : escape::kSgrBackground + AnsiColour(colour));
 }
 
 }  // namespace
@@ -58,33 +48,36 @@ int AnsiColour(int pcColour) {
 }
 
 std::string AttributeSequence(const Attribute& attribute) {
-  std::string parameters = "0";
+  std::string parameters = std::to_string(escape::kSgrReset);
   if (attribute.foreground != kDefaultColour) AppendForeground(parameters, attribute.foreground);
   if (attribute.background != kDefaultColour) AppendBackground(parameters, attribute.background);
-  if (attribute.blink) parameters += ";5";
-  return "\x1b[" + parameters + 'm';
+  if (attribute.blink) AppendParameter(parameters, escape::kSgrBlink);
+  return escape::GraphicRendition(parameters);
 }
 
 std::string AttributeChange(const Attribute& from, const Attribute& to) {
   if (from == to) return {};
-  if (to == Attribute{}) return "\x1b[0m";
+  if (to == Attribute{}) return std::string(escape::kDefaultRendition);
   std::string parameters;
   if (from.foreground != to.foreground) AppendForeground(parameters, to.foreground);
   if (from.background != to.background) AppendBackground(parameters, to.background);
-  if (from.blink != to.blink) parameters += to.blink ? ";5" : ";25";
+  if (from.blink != to.blink) {
+    AppendParameter(parameters, to.blink ? escape::kSgrBlink : escape::kSgrBlinkOff);
+  }
   parameters.erase(0, 1);  // the leading separator
-  return "\x1b[" + parameters + 'm';
+  return escape::GraphicRendition(parameters);
 }
 
 std::string CursorShapeSequence(const CursorShape& shape) {
   const int lines = shape.end - shape.start + 1;
-  return lines >= 4 ? "\x1b[2 q" : "\x1b[4 q";
+  return std::string(lines >= 4 ? escape::kSteadyBlock : escape::kSteadyUnderline);
 }
 
 void AppendStreamText(std::string& out, std::string_view codes) {
   for (char c : codes) {
     const auto code = static_cast<std::uint8_t>(c);
-    if (code == 7 || code == 8 || code == 10 || code == 13) {
+    if (c == escape::kBell || c == escape::kBackSpace || c == escape::kLineFeed ||
+        c == escape::kCarriageReturn) {
       out += c;
     } else {
       out += Cp437Glyph(code);
@@ -101,15 +94,7 @@ Cell ScreenRenderer::Fill(const Attribute& pen) const {
   if (capabilities_.backgroundColourErase || pen.background == kDefaultColour) {
     return Cell{' ', pen};
   }
-  return kUnknown;
-}
-
-// Some terminals that erase and scroll with the current background still
-// fill the cells that ICH and DCH open in their own colours (qterminal):
-// those blanks are known only when the current background is the
-// terminal's own.
-Cell ScreenRenderer::ShiftFill(const Attribute& pen) const {
-  return pen.background == kDefaultColour ? Cell{' ', pen} : kUnknown;
+  return kUnknownCell;
 }
 
 void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
@@ -132,7 +117,9 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
       }
     }
   }
-  out += "\x1b[r" + AttributeSequence(clear) + "\x1b[H\x1b[2J";
+  out += escape::kWholeScreenRegion;
+  out += AttributeSequence(clear);
+  out += escape::kHomeAndClear;
   front_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{' ', clear});
   pen_ = clear;
   regionTop_ = regionBottom_ = 0;
@@ -144,7 +131,7 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
     MoveTo(out, 1, kScreenRows + 1);
     SetPen(out, kOutside.attribute);
     if (capabilities_.backgroundColourErase) {
-      out += "\x1b[J";
+      out += escape::kEraseBelow;
     } else {
       for (int row = kScreenRows + 1; row <= terminalRows_; ++row) {
         MoveTo(out, 1, row);
@@ -159,21 +146,25 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
 
 void ScreenRenderer::MoveTo(std::string& out, int column, int row) {
   if (column == cursorColumn_ && row == cursorRow_) return;
-  std::string move = "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  std::string move = escape::CursorPosition(row, column);
   const auto consider = [&move](std::string other) {
     if (other.size() < move.size()) move = std::move(other);
   };
   if (row == cursorRow_ && cursorColumn_ == 0) {
     // Waiting to wrap after the row's last column: only a carriage return
     // is certain to stay on the row (and ends the wait) on every terminal.
-    consider(column == 1 ? std::string("\r") : '\r' + Csi(column - 1, 'C'));
+    consider(std::string(1, escape::kCarriageReturn) +
+             (column == 1 ? std::string()
+                          : escape::ControlSequence(column - 1, escape::kCursorForward)));
   } else if (row == cursorRow_) {
-    consider(Csi(column, 'G'));
-    if (column == 1) consider("\r");
+    consider(escape::ControlSequence(column, escape::kCursorColumn));
+    if (column == 1) consider(std::string(1, escape::kCarriageReturn));
     if (column < cursorColumn_) {
-      consider(column == cursorColumn_ - 1 ? std::string("\b") : Csi(cursorColumn_ - column, 'D'));
+      consider(column == cursorColumn_ - 1
+                   ? std::string(1, escape::kBackSpace)
+                   : escape::ControlSequence(cursorColumn_ - column, escape::kCursorBackward));
     } else {
-      consider(Csi(column - cursorColumn_, 'C'));
+      consider(escape::ControlSequence(column - cursorColumn_, escape::kCursorForward));
     }
   }
   out += move;
@@ -190,8 +181,7 @@ void ScreenRenderer::SetPen(std::string& out, const Attribute& attribute) {
 void ScreenRenderer::SetRegion(std::string& out, int top, int bottom) {
   if (top == 1 && bottom == terminalRows_) top = bottom = 0;  // the whole screen
   if (top == regionTop_ && bottom == regionBottom_) return;
-  out += top == 0 ? std::string("\x1b[r")
-                  : "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+  out += top == 0 ? std::string(escape::kWholeScreenRegion) : escape::ScrollRegion(top, bottom);
   regionTop_ = top;
   regionBottom_ = bottom;
   cursorColumn_ = cursorRow_ = 0;  // DECSTBM homes the cursor
@@ -202,7 +192,7 @@ void ScreenRenderer::SetRegion(std::string& out, int top, int bottom) {
 // Any column of the bottom row will do, one waiting to wrap too.
 void ScreenRenderer::LineFeedAtBottom(std::string& out, int top, int bottom) {
   if (cursorRow_ != bottom) MoveTo(out, 1, bottom);
-  out += '\n';
+  out += escape::kLineFeed;
   std::move(ShownRow(top + 1), ShownRow(bottom + 1), ShownRow(top));
   std::fill(ShownRow(bottom), ShownRow(bottom + 1), Fill(pen_));
 }
@@ -223,111 +213,56 @@ void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
   LineFeedAtBottom(out, top, bottom);
 }
 
-// Where the row's text has moved sideways (a character inserted or deleted
-// in the middle of a line), shifts the rest of the row with ICH or DCH
-// instead of drawing it again, when that is cheaper.
-void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int row, int first,
-                              int last) {
-  // About what drawing the row costs once a shift is made: from the first
-  // change to the end of the terminal's row (a shift moves cells right of
-  // the last change too, and right of the model), a cursor move for every run of cells to draw (or
-  // the cells of a gap of two at most, which are written again) and a byte a cell, and a move back
-  // to the cursor's place if the last run ends elsewhere.
-  constexpr int kMoveCost = 4;
-  const int cursorColumn =
-      model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0;
-  const auto mismatches = [&](auto shownAt) {
-    int cost = 0;
-    int runEnd = 0;
-    for (int column = first; column <= columns_; ++column) {
-      if (LooksAlike(Wanted(model, column, row), shownAt(column))) continue;
-      const int gap = column - runEnd - 1;
-      cost += runEnd == 0 || gap > 2 ? kMoveCost + 1 : gap + 1;
-      runEnd = column;
-    }
-    if (cursorColumn != 0 && runEnd != 0 && runEnd + 1 != cursorColumn) cost += kMoveCost;
-    return cost;
-  };
-  const int before = mismatches([&](int column) { return Shown(column, row); });
-  // A DCH fills the right margin with blanks, and an ICH the cells at the
-  // cursor, that are relied on only in the terminal's own colours (see
-  // ShiftFill): a DCH is made in those when the model wants them at the
-  // margin, and in the current colours otherwise, its blanks then drawn.
-  const Attribute margin = Wanted(model, columns_, row).attribute;
-  const bool marginFilled = margin.background == kDefaultColour;
-  const Attribute deletePen =
-      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(pen_)) ? pen_ : margin;
-  const Cell deleteFill = ShiftFill(deletePen);
-  const Cell insertFill = ShiftFill(pen_);
-  // The third way: delete, then insert as many blanks just left of the last
-  // ones, so that the right end of the row keeps what it had (a row whose
-  // last column differs from the text area in colour).
-  enum class Way { kNone, kInsert, kDelete, kDeleteKeepingEnd };
-  int best = before;
-  Way bestWay = Way::kNone;
-  int bestShift = 0;
-  const auto consider = [&](int cost, Way way, int shift) {
-    if (cost < best) {
-      best = cost;
-      bestWay = way;
-      bestShift = shift;
-    }
-  };
-  for (int shift = 1; shift <= std::min(kLongestShift, last - first); ++shift) {
-    consider(3 + mismatches([&](int column) {
-               return column < first + shift ? insertFill : Shown(column - shift, row);
-             }),
-             Way::kInsert, shift);
-    consider(
-        3 + static_cast<int>(AttributeChange(pen_, deletePen).size()) + mismatches([&](int column) {
-          return column + shift <= columns_ ? Shown(column + shift, row) : deleteFill;
-        }),
-        Way::kDelete, shift);
-    const int keptFrom = columns_ + 1 - shift;  // the first column that keeps its cell
-    if (keptFrom - shift > first) {
-      consider(3 + 4 + 3 + mismatches([&](int column) {
-                 if (column >= keptFrom) return Shown(column, row);
-                 if (column >= keptFrom - shift) return insertFill;
-                 return Shown(column + shift, row);
-               }),
-               Way::kDeleteKeepingEnd, shift);
-    }
+// Shifts the rest of the row with ICH or DCH where the plan says so.
+void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int row) {
+  wantedRow_.resize(static_cast<std::size_t>(columns_));
+  for (int column = 1; column <= columns_; ++column) {
+    wantedRow_[static_cast<std::size_t>(column - 1)] = Wanted(model, column, row);
   }
-  if (bestWay == Way::kNone) return;
-
-  MoveTo(out, first, row);
+  // Terminals ignore ICH and DCH on a row outside the scroll region.
+  const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
+  const RowShift plan = PlanRowShift(ShiftableRow{
+      .shown = std::span<const Cell>(front_).subspan(static_cast<std::size_t>((row - 1) * columns_),
+                                                     static_cast<std::size_t>(columns_)),
+      .wanted = wantedRow_,
+      .drawn = DrawnColumns(),
+      .cursorColumn =
+          model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0,
+      .pen = pen_,
+      .editable = inRegion,
+  });
+  if (plan.way == RowShift::Way::kNone) return;
+  MoveTo(out, plan.column, row);
   const auto at = [&](int column) { return ShownRow(row, column); };
   const auto insertBlanks = [&](int column, int count) {
-    out += Csi(count, '@');
+    out += escape::ControlSequence(count, escape::kInsertCharacters);
     std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
     std::fill(at(column), at(column + count), ShiftFill(pen_));
   };
   const auto deleteCells = [&](int column, int count, const Attribute& pen) {
     SetPen(out, pen);
-    out += Csi(count, 'P');
+    out += escape::ControlSequence(count, escape::kDeleteCharacters);
     std::move(at(column + count), at(columns_ + 1), at(column));
     std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill(pen_));
   };
-  switch (bestWay) {
-    case Way::kInsert:
-      insertBlanks(first, bestShift);
+  switch (plan.way) {
+    case RowShift::Way::kInsert:
+      insertBlanks(plan.column, plan.count);
       break;
-    case Way::kDelete:
-      deleteCells(first, bestShift, deletePen);
+    case RowShift::Way::kDelete:
+      deleteCells(plan.column, plan.count, plan.pen);
       break;
-    case Way::kDeleteKeepingEnd:
-      deleteCells(first, bestShift, pen_);
-      MoveTo(out, columns_ + 1 - 2 * bestShift, row);
-      insertBlanks(columns_ + 1 - 2 * bestShift, bestShift);
+    case RowShift::Way::kDeleteKeepingEnd:
+      deleteCells(plan.column, plan.count, plan.pen);
+      MoveTo(out, columns_ + 1 - 2 * plan.count, row);
+      insertBlanks(columns_ + 1 - 2 * plan.count, plan.count);
       break;
-    case Way::kNone:
+    case RowShift::Way::kNone:
       break;
   }
 }
 
 int ScreenRenderer::ErasableTail(const ScreenModel& model, int row) const {
-  // Fewer blanks to draw than this are written.
-  constexpr int kFewestErased = 4;
   const Attribute blank = Wanted(model, columns_, row).attribute;
   if (!IsBlank(Wanted(model, columns_, row).code) || !LooksAlike(Cell{' ', blank}, Fill(blank))) {
     return 0;
@@ -343,7 +278,7 @@ int ScreenRenderer::ErasableTail(const ScreenModel& model, int row) const {
     eraseFrom = column;
     ++toDraw;
   }
-  return toDraw >= kFewestErased ? eraseFrom : 0;
+  return toDraw >= render_cost::kFewestErased ? eraseFrom : 0;
 }
 
 void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row) {
@@ -359,10 +294,8 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     }
   };
   findChanges();
-  // Terminals ignore ICH and DCH on a row outside the scroll region.
-  const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
-  if (first != 0 && last - first >= 2 && inRegion) {
-    ShiftRow(out, model, row, first, last);
+  if (first != 0) {
+    ShiftRow(out, model, row);
     findChanges();  // a shift moves cells beyond the changes it was chosen for
   }
   const auto draw = [&](int from, int to) {
@@ -371,9 +304,9 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       Cell& shown = Shown(column, row);
       if (LooksAlike(cell, shown)) continue;
       // A short gap of cells already right in the current colours is cheaper
-      // to write again than to jump.
+      // to write again than to jump: fewer bytes than the shortest move.
       if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
-          column - cursorColumn_ <= 3) {
+          column - cursorColumn_ <= render_cost::kLongestRewrittenGap) {
         std::string gap;
         bool rewritable = true;
         for (int between = cursorColumn_; between < column && rewritable; ++between) {
@@ -381,7 +314,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
           rewritable = LooksAlike(same, Cell{same.code, pen_});
           gap += Cp437Glyph(same.code);
         }
-        if (rewritable && gap.size() < 3) {
+        if (rewritable && gap.size() < static_cast<std::size_t>(render_cost::kShortestMove)) {
           out += gap;
           for (int between = cursorColumn_; between < column; ++between) {
             Shown(between, row) = Cell{Wanted(model, between, row).code, pen_};
@@ -415,7 +348,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     MoveTo(out, eraseFrom, row);
     const Attribute blank = Wanted(model, eraseFrom, row).attribute;
     if (pen_.background != blank.background) SetPen(out, blank);
-    out += "\x1b[K";
+    out += escape::kEraseRowEnd;
     std::fill(ShownRow(row, eraseFrom), ShownRow(row, columns_ + 1), Fill(pen_));
   } else if (first != 0) {
     // A row drawn to its last column with the cursor in it: from the
@@ -441,7 +374,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     if (capabilities_.backgroundColourErase) {
       MoveTo(out, drawn + 1 + static_cast<int>(wrong - (begin + drawn)), row);
       if (pen_.background != kOutside.attribute.background) SetPen(out, kOutside.attribute);
-      out += "\x1b[K";
+      out += escape::kEraseRowEnd;
       std::fill(wrong, begin + columns_, Cell{' ', pen_});
     } else {
       draw(drawn + 1, columns_);
@@ -490,13 +423,13 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
     shapeSent_ = shapeShown_ = true;
   }
   MoveTo(out, model.ScreenColumn() - columnOffset_, model.ScreenRow() - rowOffset_);
-  out.append(static_cast<std::size_t>(bells), '\a');
+  out.append(static_cast<std::size_t>(bells), escape::kBell);
   return out;
 }
 
 std::string ScreenRenderer::FinishSequence(const ScreenModel& model, TerminalSize size) const {
   std::string out = keypadLeave_;
-  if (regionTop_ != 0) out += "\x1b[r";
+  if (regionTop_ != 0) out += escape::kWholeScreenRegion;
   // The fresh row: the one below the lowest row with something on it, or
   // the cursor's row if that is lower (it is then still empty). Blanks on
   // the cleared screen's black or in the terminal's own colours are
@@ -520,12 +453,15 @@ std::string ScreenRenderer::FinishSequence(const ScreenModel& model, TerminalSiz
   out += AttributeSequence(Attribute{});
   const int rows = std::max(size.rows, 1);
   if (freshRow <= rows) {
-    out += "\x1b[" + std::to_string(freshRow) + ";1H";
+    out += escape::CursorPosition(freshRow, 1);
   } else {
     // Below the terminal's last row: a line feed there scrolls it up.
-    out += "\x1b[" + std::to_string(rows) + ";1H\r\n";
+    out += escape::CursorPosition(rows, 1);
+    out += escape::kCarriageReturn;
+    out += escape::kLineFeed;
   }
-  out += "\x1b[J\x1b[?25h";
+  out += escape::kEraseBelow;
+  out += escape::kShowCursor;
   if (shapeShown_) out += cursorRestore_;
   return out;
 }

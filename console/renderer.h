@@ -1,23 +1,12 @@
-// Brings a terminal up to date from the screen model. Every escape sequence
-// that the programs send to a terminal is built here:
-//
-//   ESC [ params m               SGR: colours (30-37, 90-97, 39, 40-47, 49),
-//                                blink (5, 25), reset (0)
-//   ESC [ row ; col H            CUP: cursor placement
-//   ESC [ col G                  CHA: column within the row
-//   ESC [ n C, ESC [ n D, BS, CR cursor right, left, one left, to column 1
-//   ESC [ n @, ESC [ n P         ICH, DCH: insert or delete characters
-//   ESC [ K                      EL: erase to the end of the row
-//   ESC [ J                      ED: erase below (at Finish; below row 25)
-//   ESC [ top ; bottom r         DECSTBM: scroll region (ESC [ r: whole screen)
-//   ESC [ H ESC [ 2 J            home and clear the screen
-//   ESC [ 2 SP q, ESC [ 4 SP q   DECSCUSR: steady block or underline cursor
-//   ESC [ ? 25 h                 DECTCEM: visible cursor
-//   LF at the bottom of the scroll region, to scroll the window or, on a
-//   terminal smaller than the model, the whole screen
-// and, at Finish, the sequence that gives the user's cursor shape back. The
-// terminal's own keypad transmit sequences (terminfo's smkx and rmkx) start
-// every full redraw after Invalidate and end Finish.
+// Brings a terminal up to date from the screen model, with the sequences
+// named in console/escape_sequences.h: colours (SGR), cursor moves (CUP,
+// CHA, CUF, CUB, BS, CR), ICH and DCH, erases (EL, ED), the scroll region
+// (DECSTBM) and LF at its bottom, to scroll the window or, on a terminal
+// smaller than the model, the whole screen, the cursor's shape (DECSCUSR),
+// a visible cursor (DECTCEM) and, at Finish, the sequence that gives the
+// user's cursor shape back. The terminal's own keypad transmit sequences
+// (terminfo's smkx and rmkx) start every full redraw after Invalidate and
+// end Finish.
 //
 // Blanks that the terminal makes itself (by scrolling, erasing) are relied
 // on only as far as its capabilities allow: with background colour erase
@@ -46,6 +35,7 @@
 #include <vector>
 
 #include "console/capabilities.h"
+#include "console/escape_sequences.h"
 #include "console/screen_model.h"
 
 namespace console {
@@ -95,7 +85,8 @@ class ScreenRenderer {
   // The bytes that bring the terminal from what it shows to the model, with
   // the events (scrolls, bells) that happened since the last call. Only cells
   // that look different are drawn, with the cheapest cursor moves; a row
-  // whose text moved sideways is shifted with ICH or DCH; a full-width
+  // whose text moved sideways is shifted with ICH or DCH where
+  // PlanRowShift finds that cheaper (console/render_cost.h); a full-width
   // window scrolls through the scroll region; nothing is drawn outside the
   // terminal's size, and columns right of the model's 80 and rows below
   // its 25 are kept black blanks (7 on 0). The model's cursor
@@ -126,17 +117,18 @@ class ScreenRenderer {
   Cell Wanted(const ScreenModel& model, int column, int row) const;
   // The terminal's columns that show cells of the model.
   int DrawnColumns() const { return std::min(columns_, kScreenColumns - columnOffset_); }
-  // A blank that the terminal makes while its colours are these: by a
-  // scroll or an erase, and by ICH or DCH.
+  // A blank that the terminal makes while its colours are these, by a
+  // scroll or an erase (ShiftFill: by ICH or DCH).
   Cell Fill(const Attribute& pen) const;
-  Cell ShiftFill(const Attribute& pen) const;
   void Reset(std::string& out, const ScreenModel& model);
   void MoveTo(std::string& out, int column, int row);
   void SetPen(std::string& out, const Attribute& attribute);
   void SetRegion(std::string& out, int top, int bottom);
   void LineFeedAtBottom(std::string& out, int top, int bottom);
   void Scroll(std::string& out, const ScreenEvent& event);
-  void ShiftRow(std::string& out, const ScreenModel& model, int row, int first, int last);
+  // Shifts the row's text with ICH or DCH where PlanRowShift finds that
+  // cheaper than drawing it.
+  void ShiftRow(std::string& out, const ScreenModel& model, int row);
   // The column from which an erase to the end of the row draws the row's
   // last cells, or 0 where they are better written.
   int ErasableTail(const ScreenModel& model, int row) const;
@@ -145,6 +137,7 @@ class ScreenRenderer {
   // What the terminal shows: rows 1 .. min(25, its rows), all its columns,
   // in the terminal's coordinates.
   std::vector<Cell> front_;
+  std::vector<Cell> wantedRow_;  // a row of Wanted cells, for PlanRowShift
   int columns_ = 0;
   int rows_ = 0;
   int terminalRows_ = 0;  // rows_ is at most the model's 25
@@ -161,7 +154,7 @@ class ScreenRenderer {
   bool shapeShown_ = false;  // a shape was sent since the last Finish
   CursorShape shape_{};
   TerminalCapabilities capabilities_{};
-  std::string cursorRestore_ = "\x1b[0 q";
+  std::string cursorRestore_{escape::kDefaultCursorStyle};
   std::string keypadEnter_;
   std::string keypadLeave_;
 };

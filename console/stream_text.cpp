@@ -4,18 +4,16 @@
 
 #include <algorithm>
 
+#include "console/escape_sequences.h"
 #include "console/renderer.h"
 
 namespace console {
 
 namespace {
 
-constexpr char kBell = '\a';
-constexpr char kBackSpace = '\b';
-
 // Both move to column 1 of a new row: a line feed too, as the terminal's
 // usual output processing (ONLCR) sends it.
-bool IsLineEnd(char code) { return code == '\r' || code == '\n'; }
+bool IsLineEnd(char code) { return code == escape::kCarriageReturn || code == escape::kLineFeed; }
 
 }  // namespace
 
@@ -38,7 +36,7 @@ void StreamText::AppendGlyph(std::string& out, char code, const Attribute& attri
     if (colours_ && attribute.background != kDefaultColour) {
       SetPen(out, Attribute{});
       AppendStreamText(out, glyph);
-      out += kBackSpace;
+      out += escape::kBackSpace;
     }
     column_ = 1;
   }
@@ -53,9 +51,9 @@ void StreamText::Append(std::string& out, std::string_view codes, const Attribut
       SetPen(out, Attribute{});
       out += code;
       column_ = 1;
-    } else if (code == kBell) {
+    } else if (code == escape::kBell) {
       out += code;
-    } else if (code == kBackSpace) {
+    } else if (code == escape::kBackSpace) {
       // Back from a wrap that is waiting, the cursor stands on the last
       // column and goes one left of it, as in xterm.
       out += code;

@@ -3,18 +3,17 @@
 
 #include <algorithm>
 
+#include "console/escape_sequences.h"
+
 namespace console {
 
 namespace {
-
-constexpr char kEsc = '\x1b';
-constexpr char kBell = '\a';
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
 // ESC P (DCS), ESC ] (OSC), ESC _ (APC), ESC ^ (PM), ESC X (SOS).
 bool BeginsString(char byte) {
-  return byte == 'P' || byte == ']' || byte == '_' || byte == '^' || byte == 'X';
+  return escape::kStringIntroducers.find(byte) != std::string_view::npos;
 }
 
 bool IsParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3F; }
@@ -67,7 +66,7 @@ void TerminalReplies::Hold(char byte, Clock::time_point now) {
 void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& keys) {
   keys += held_;
   Reset();
-  if (byte == kEsc && waiting_) {
+  if (byte == escape::kEscape && waiting_) {
     state_ = State::kEscape;
     Hold(byte, now);
   } else {
@@ -78,7 +77,7 @@ void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& ke
 void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) {
   switch (state_) {
     case State::kGround:
-      if (byte == kEsc) {
+      if (byte == escape::kEscape) {
         state_ = State::kEscape;
         Hold(byte, now);
       } else {
@@ -89,7 +88,7 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
       if (BeginsString(byte)) {
         state_ = State::kString;
         Hold(byte, now);
-      } else if (byte == '[') {
+      } else if (byte == escape::kControlSequence) {
         state_ = State::kCsi;
         Hold(byte, now);
       } else {
@@ -98,10 +97,10 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
       }
       return;
     case State::kString:
-      if (byte == kEsc) {
+      if (byte == escape::kEscape) {
         state_ = State::kStringEscape;
         waitEnd_ = std::max(waitEnd_, now + kWait);
-      } else if (byte == kBell && held_[1] == ']') {
+      } else if (byte == escape::kBell && held_[1] == escape::kOperatingSystemCommand) {
         // xterm ends an OSC with BEL as well as with ST.
         Reset();
       } else {
@@ -109,14 +108,14 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
       }
       return;
     case State::kStringEscape:
-      if (byte == '\\') {
+      if (byte == escape::kStringTerminator) {
         FinishString();
       } else {
         // No ST after all: the string is cut off, and the ESC begins what
         // follows.
         Reset();
         state_ = State::kEscape;
-        Hold(kEsc, now);
+        Hold(escape::kEscape, now);
         Step(byte, now, keys);
       }
       return;
@@ -137,7 +136,8 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
 // held_ is ESC [ and the parameters; byte is the final byte.
 void TerminalReplies::FinishControlSequence(char byte, std::string& keys) {
   const bool attributes =
-      byte == 'c' && held_.size() > 2 && held_[2] == '?' &&
+      byte == escape::kDeviceAttributes && held_.size() > 2 &&
+      held_[2] == escape::kPrivateParameters &&
       std::all_of(held_.begin() + 3, held_.end(), [](char c) { return IsDigit(c) || c == ';'; });
   if (attributes) {
     waiting_ = false;
@@ -154,8 +154,13 @@ void TerminalReplies::FinishString() {
   const std::string string = held_;
   const bool overlong = overlong_;
   Reset();
-  if (overlong || !string.starts_with("\x1bP1$r") || !string.ends_with(" q")) return;
-  const std::string style = string.substr(5, string.size() - 7);
+  if (overlong || !string.starts_with(escape::kValidRequestAnswer) ||
+      !string.ends_with(escape::kCursorStyleEnd)) {
+    return;
+  }
+  const std::string style = string.substr(
+      escape::kValidRequestAnswer.size(),
+      string.size() - escape::kValidRequestAnswer.size() - escape::kCursorStyleEnd.size());
   if (style.empty() || style.size() > 3 || !std::all_of(style.begin(), style.end(), IsDigit)) {
     return;
   }

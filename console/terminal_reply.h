@@ -1,5 +1,6 @@
 // Takes a terminal's answers to the questions asked when screen mode starts
-// out of the bytes it sends, before the key decoder sees them:
+// out of the bytes it sends, before the key decoder sees them (the answers
+// are named in console/escape_sequences.h):
 //
 //   ESC P 1 $ r Ps SP q ESC \   DECRQSS answer: the cursor style is Ps
 //   ESC P 0 $ r ESC \           DECRQSS answer: not a valid request here

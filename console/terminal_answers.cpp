@@ -1,22 +1,16 @@
 // The cursor-style exchange with the terminal.
 #include "console/terminal_answers.h"
 
+#include "console/escape_sequences.h"
 #include "console/poll_timeout.h"
 
 namespace console {
 
-namespace {
-
-constexpr std::string_view kCursorStyleQuestions = "\x1bP$q q\x1b\\\x1b[c";
-constexpr std::string_view kDefaultCursorRestore = "\x1b[0 q";
-
-}  // namespace
-
-TerminalAnswers::TerminalAnswers() : restore_(kDefaultCursorRestore) {}
+TerminalAnswers::TerminalAnswers() : restore_(escape::kDefaultCursorStyle) {}
 
 void TerminalAnswers::Ask(std::string& out, bool raw) {
   if (!due_ || !raw) return;
-  out += kCursorStyleQuestions;
+  out += escape::kCursorStyleQuestions;
   replies_.Expect(Clock::now());
   due_ = false;
 }
@@ -24,8 +18,8 @@ void TerminalAnswers::Ask(std::string& out, bool raw) {
 std::string TerminalAnswers::Take(std::string_view bytes, Clock::time_point now) {
   std::string keys = replies_.Feed(bytes, now);
   const auto& style = replies_.CursorStyle();
-  if (style && restore_ == kDefaultCursorRestore) {
-    restore_ = "\x1b[" + *style + " q";
+  if (style && restore_ == escape::kDefaultCursorStyle) {
+    restore_ = escape::CursorStyle(*style);
     learned_ = true;
   }
   return keys;

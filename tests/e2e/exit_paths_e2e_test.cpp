@@ -258,13 +258,12 @@ class Kormanta {
   }
 
   // After output that began at offset, the screen drawn again from the
-  // program's model, and the program back at the step's question.
+  // program's model, and the program back at the step's question. The
+  // banner's title shows it: each of its characters on the screen was
+  // written since offset, though it shows what it showed before.
   testing::AssertionResult AwaitRedraw(std::size_t offset, const Step& step) {
-    const bool redrawn = session.WaitUntil([&] {
-      return WithoutEscapeSequences(session.RawOutput().substr(offset)).find(kTitleStart) !=
-                 std::string::npos &&
-             ShowsStep(step);
-    });
+    const bool redrawn =
+        session.WaitUntil([&] { return TitleWrittenSince(offset) && ShowsStep(step); });
     if (redrawn) return testing::AssertionSuccess();
     return testing::AssertionFailure()
            << "no redraw back to row " << step.row << " " << testing::PrintToString(step.text)
@@ -275,6 +274,28 @@ class Kormanta {
   PtySession session;
 
  private:
+  // The title's characters, its blanks aside (a renderer may move over a
+  // blank that an erasure made), written since offset.
+  bool TitleWrittenSince(std::size_t offset) const {
+    for (int row = 1; row <= session.Rows(); ++row) {
+      const std::string text = session.RowText(row);
+      const std::size_t start = text.find(kTitleStart);
+      if (start == std::string::npos) continue;
+      // One cell a character: the column is the characters before it, UTF-8
+      // continuation bytes aside.
+      int column =
+          1 + static_cast<int>(std::count_if(text.begin(), text.begin() + start, [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+          }));
+      for (const char c : kTitleStart) {
+        if (c != ' ' && session.CellWrittenAt(column, row) <= offset) return false;
+        ++column;
+      }
+      return true;
+    }
+    return false;
+  }
+
   bool ShowsStep(const Step& step) const {
     return session.CursorPosition() == Position{step.column, step.row} &&
            session.RowText(step.row) == step.text;

@@ -63,6 +63,24 @@ TEST(PtyHarness, ReadsCharactersRowsAndTheCursor) {
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
 }
 
+// A cell written again with what it showed reads as written again; a cell
+// only the harness wrote, or only a resize changed, does not.
+TEST(PtyHarness, TellsWhenTheProgramLastWroteACell) {
+  PtySession session(kShell, Script("printf 'ab'; read line; printf '\\033[1;1Ha'; read line"));
+  ASSERT_TRUE(session.WaitForText("ab"));
+  const std::size_t drawn = session.RawOutput().size();
+  EXPECT_GT(session.CellWrittenAt(1, 1), 0u);
+  EXPECT_EQ(session.CellWrittenAt(3, 1), 0u);
+  session.ShowOnScreen("\x1b[2;1Hx");
+  EXPECT_EQ(session.CellWrittenAt(1, 2), 0u);
+  ASSERT_TRUE(session.SendKeys("\r"));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.CellWrittenAt(1, 1) > drawn; }));
+  EXPECT_EQ(session.RowText(1), "ab");
+  EXPECT_LE(session.CellWrittenAt(2, 1), drawn) << "b was not written again";
+  session.Resize(40, 10);
+  EXPECT_EQ(session.CellWrittenAt(1, 1), 0u);
+}
+
 TEST(PtyHarness, CountsBellsAndFollowsTheCursorShape) {
   PtySession session(kShell, Script("printf 'one'"));
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));

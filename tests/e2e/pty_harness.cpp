@@ -421,6 +421,12 @@ struct PtySession::Callbacks {
     return 1;
   }
 
+  static int Damage(VTermRect rect, void* user) {
+    static_cast<PtySession*>(user)->MarkWritten(rect.start_row, rect.end_row, rect.start_col,
+                                                rect.end_col);
+    return 1;
+  }
+
   static int PushLine(int columns, const VTermScreenCell* cells, void* user) {
     std::string text;
     for (int column = 0; column < columns; ++column) text += MakeCell(cells[column]).text;
@@ -459,6 +465,9 @@ struct PtySession::Callbacks {
     callbacks.settermprop = &SetTermProp;
     callbacks.bell = &Bell;
     callbacks.sb_pushline = &PushLine;
+    // Without a moverect callback libvterm reports a scroll as the damage
+    // of every cell it moves.
+    callbacks.damage = &Damage;
     return callbacks;
   }();
 };
@@ -482,6 +491,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     settingsAtStart_ = TerminalSettings::From(settings);
     startSettings_ = settings;
 
+    cellWrittenAt_.assign(static_cast<std::size_t>(rows_ * columns_), 0);
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
     latin1_ = options.latin1;
@@ -599,7 +609,9 @@ void PtySession::ReadAvailable() {
     if (got > 0) {
       raw_.append(buffer, static_cast<std::size_t>(got));
       const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+      feedingOutput_ = true;
       FeedTerminal(latin1_ ? Latin1AsUtf8(bytes) : std::string(bytes));
+      feedingOutput_ = false;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -655,8 +667,19 @@ void PtySession::FeedTerminal(std::string_view bytes) {
 
 void PtySession::EndOfOutput() {
   outputEnded_ = true;
+  feedingOutput_ = true;
   vterm_input_write(vterm_, heldOutput_.data(), heldOutput_.size());
+  feedingOutput_ = false;
   heldOutput_.clear();
+}
+
+void PtySession::MarkWritten(int startRow, int endRow, int startColumn, int endColumn) {
+  if (!feedingOutput_) return;
+  for (int row = std::max(startRow, 0); row < std::min(endRow, rows_); ++row) {
+    for (int column = std::max(startColumn, 0); column < std::min(endColumn, columns_); ++column) {
+      cellWrittenAt_[static_cast<std::size_t>(row * columns_ + column)] = raw_.size();
+    }
+  }
 }
 
 void PtySession::WriteAvailable() {
@@ -793,6 +816,7 @@ void PtySession::Resize(int columns, int rows) {
   vterm_set_size(vterm_, rows, columns);
   columns_ = columns;
   rows_ = rows;
+  cellWrittenAt_.assign(static_cast<std::size_t>(rows_ * columns_), 0);
 }
 
 ExitStatus PtySession::HangUp(std::chrono::milliseconds timeout) {
@@ -851,6 +875,11 @@ Rgb PtySession::BackgroundShown(int column, int row) const {
   }
   vterm_screen_convert_color_to_rgb(screen_, &cell.bg);
   return {cell.bg.rgb.red, cell.bg.rgb.green, cell.bg.rgb.blue};
+}
+
+std::size_t PtySession::CellWrittenAt(int column, int row) const {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return 0;
+  return cellWrittenAt_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
 }
 
 Position PtySession::CursorPosition() const {

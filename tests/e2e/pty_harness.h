@@ -260,6 +260,12 @@ class PtySession {
   // background in the theme's colour, or libvterm's black).
   Rgb BackgroundShown(int column, int row) const;
   Position CursorPosition() const;
+  // How much of RawOutput had arrived when the program's output last wrote
+  // the cell: a character, an erasure or a scroll through it, as libvterm
+  // reports them (0: never, or not since the last Resize; the harness's own
+  // resizes and ShowOnScreen do not count). A cell written after RawOutput().size() was some offset
+  // reads more than that offset, even where it shows what it showed before.
+  std::size_t CellWrittenAt(int column, int row) const;
   // Every row, numbered, for failure messages.
   std::string ScreenDump() const;
   // The rows that scrolled off the top of the screen, oldest first, trimmed.
@@ -294,6 +300,9 @@ class PtySession {
   // terminal take it; the end of the output feeds what was held back.
   void FeedTerminal(std::string_view bytes);
   void EndOfOutput();
+  // Marks the cells of a rectangle (0-based, ends excluded) as written by
+  // the program's output, when the output is being fed.
+  void MarkWritten(int startRow, int endRow, int startColumn, int endColumn);
   void WriteAvailable();
   void CheckChild();
   void AfterChildEnded();
@@ -338,6 +347,8 @@ class PtySession {
   std::deque<HeldAnswer> heldAnswers_;
   bool shiftsInDefaultColours_ = false;
   std::string heldOutput_;  // an unfinished control sequence, fed once it ends
+  bool feedingOutput_ = false;
+  std::vector<std::size_t> cellWrittenAt_;  // row by row, as CellWrittenAt tells
 };
 
 // The kernel's unit of processor time in /proc (a clock tick, usually 10 ms).

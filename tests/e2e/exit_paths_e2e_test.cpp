@@ -627,6 +627,10 @@ TEST(ExitPathResize, ASmallerTerminalAndBackShowTheScreenRedrawn) {
 
 // ---------------------------------------------------------------------------
 // Waiting for a key: blocked in the kernel, no processor time, no output.
+// The program is asleep in a wait, and stays so without waking once: a
+// wait that a timeout ends wakes up each time (the kernel counts it),
+// however little it computes, and a busy wait never sleeps. So a short
+// look proves what a long idle would.
 
 struct WaitCase {
   const char* name;
@@ -649,21 +653,28 @@ const std::vector<WaitCase> kWaits = {
 
 class ExitPathWaiting : public ::testing::TestWithParam<WaitCase> {};
 
+constexpr auto kLook = 250ms;
+
 TEST_P(ExitPathWaiting, UsesNoProcessorTime) {
   const WaitCase& wait = GetParam();
   Kormanta kormanta;
   PtySession& session = kormanta.session;
   ASSERT_TRUE(kormanta.ReachAll(StepsTo(wait.question)));
   ASSERT_TRUE(kormanta.ReachAll(wait.more));
+  ASSERT_TRUE(session.WaitUntilAsleep()) << "never blocks: a busy wait";
+  const std::optional<long long> switches = session.ContextSwitches();
   const std::optional<std::chrono::microseconds> before = session.ProcessorTime();
-  ASSERT_TRUE(before.has_value());
+  ASSERT_TRUE(switches.has_value() && before.has_value());
   const std::size_t written = session.RawOutput().size();
-  EXPECT_FALSE(session.WaitUntil([&] { return session.RawOutput().size() != written; }, 2s))
+  EXPECT_FALSE(session.WaitUntil([&] { return session.RawOutput().size() != written; }, kLook))
       << "output while waiting: " << Visible(session.RawOutput().substr(written));
+  const std::optional<long long> switchesAfter = session.ContextSwitches();
   const std::optional<std::chrono::microseconds> after = session.ProcessorTime();
-  ASSERT_TRUE(after.has_value());
+  ASSERT_TRUE(switchesAfter.has_value() && after.has_value());
+  EXPECT_EQ(*switchesAfter, *switches) << "woke up " << *switchesAfter - *switches << " times in "
+                                       << kLook.count() << " ms: a wait with a timeout";
   EXPECT_LE(*after - *before, ProcessorTimeStep())
-      << (*after - *before).count() << " us in 2 s; a busy wait would use about 2 s";
+      << (*after - *before).count() << " us in " << kLook.count() << " ms";
   ASSERT_TRUE(session.SendKeys("\x03"));
   EXPECT_EQ(session.WaitForExit(), kBreak);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,25 @@ TEST(PtyHarness, TellsWhenTheProgramLastWroteACell) {
   EXPECT_LE(session.CellWrittenAt(2, 1), drawn) << "b was not written again";
   session.Resize(40, 10);
   EXPECT_EQ(session.CellWrittenAt(1, 1), 0u);
+}
+
+// A program blocked for input sleeps and stays asleep; one that waits with
+// a timeout wakes again and again; a busy one never sleeps.
+TEST(PtyHarness, TellsABlockedProgramFromAWakingOrABusyOne) {
+  const auto wakeUps = [](PtySession& session) {
+    EXPECT_TRUE(session.WaitUntilAsleep());
+    const std::optional<long long> before = session.ContextSwitches();
+    session.WaitUntil([] { return false; }, 100ms);
+    const std::optional<long long> after = session.ContextSwitches();
+    return before && after ? *after - *before : -1;
+  };
+  PtySession blocked(kShell, Script("printf 'ready'; read line"));
+  ASSERT_TRUE(blocked.WaitForText("ready"));
+  EXPECT_EQ(wakeUps(blocked), 0);
+  PtySession waking(kShell, Script("while :; do sleep 0.01; done"));
+  EXPECT_GE(wakeUps(waking), 2);
+  PtySession busy(kShell, Script("while :; do :; done"));
+  EXPECT_FALSE(busy.WaitUntilAsleep(100ms));
 }
 
 TEST(PtyHarness, CountsBellsAndFollowsTheCursorShape) {

@@ -853,6 +853,44 @@ std::optional<std::chrono::microseconds> PtySession::ProcessorTime() const {
   return ticks * ProcessorTimeStep();
 }
 
+std::optional<long long> PtySession::ContextSwitches() const {
+  if (Ended()) return std::nullopt;
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  long long switches = 0;
+  int found = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:")) {
+      switches += std::stoll(line.substr(line.find(':') + 1));
+      ++found;
+    }
+  }
+  if (found != 2) return std::nullopt;
+  return switches;
+}
+
+bool PtySession::WaitUntilAsleep(std::chrono::milliseconds timeout) {
+  const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+  const auto deadline = Clock::now() + timeout;
+  while (!Ended()) {
+    std::ifstream stat(path);
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The state, field 3, follows the name in parentheses; S: an
+    // interruptible sleep, as in poll(2) or read(2).
+    const std::size_t nameEnd = content.rfind(')');
+    const bool asleep = nameEnd != std::string::npos && content.compare(nameEnd, 4, ") S ") == 0;
+    // Nothing on its way to the program either: poll(2) on the terminal
+    // moves what the kernel still buffers to the program's side first.
+    pollfd unread{slave_, POLLIN, 0};
+    const bool delivered =
+        pendingInput_.empty() && heldAnswers_.empty() && poll(&unread, 1, 0) == 0;
+    if (asleep && delivered) return true;
+    if (Clock::now() >= deadline) return false;
+    Service(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+  }
+  return false;
+}
+
 std::string PtySession::RowText(int row, Trailing trailing) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) text += CellAt(column, row).text;

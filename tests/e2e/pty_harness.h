@@ -247,6 +247,19 @@ class PtySession {
   // program has ended or when /proc cannot tell.
   std::optional<std::chrono::microseconds> ProcessorTime() const;
 
+  // How often the program has given up the processor so far: each time it
+  // blocked in the kernel, or was made to (the voluntary and involuntary
+  // context switches of /proc). A program blocked with no timeout adds
+  // none; a wait that a timeout ends adds one each time it wakes. Empty
+  // once the program has ended or when /proc cannot tell.
+  std::optional<long long> ContextSwitches() const;
+
+  // True as soon as the program sleeps in the kernel, blocked in a wait,
+  // with every key and answer sent to it read: what it does next is its
+  // own. False at the deadline or once it has ended. A busy wait never
+  // sleeps.
+  bool WaitUntilAsleep(std::chrono::milliseconds timeout = kDefaultTimeout);
+
   pid_t Pid() const { return pid_; }
   bool Ended() const { return status_.kind != ExitStatus::Kind::kStillRunning; }
   int Columns() const { return columns_; }

@@ -1,6 +1,6 @@
 // The end-to-end test harness: a program in a pseudo-terminal whose output
 // libvterm turns into a screen, and a program run with no terminal at all.
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 #include <fcntl.h>
 #include <poll.h>

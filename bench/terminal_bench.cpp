@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/rendered_bytes.h"
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 extern char** environ;
 

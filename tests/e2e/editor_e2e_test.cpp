@@ -3,7 +3,7 @@
 // the prompt-too-long end, and no processor time used while it waits.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace e2e {
 namespace {

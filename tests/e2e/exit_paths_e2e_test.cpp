@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace e2e {
 namespace {
@@ -258,13 +258,12 @@ class Kormanta {
   }
 
   // After output that began at offset, the screen drawn again from the
-  // program's model, and the program back at the step's question.
+  // program's model, and the program back at the step's question. The
+  // banner's title shows it: each of its characters on the screen was
+  // written since offset, though it shows what it showed before.
   testing::AssertionResult AwaitRedraw(std::size_t offset, const Step& step) {
-    const bool redrawn = session.WaitUntil([&] {
-      return WithoutEscapeSequences(session.RawOutput().substr(offset)).find(kTitleStart) !=
-                 std::string::npos &&
-             ShowsStep(step);
-    });
+    const bool redrawn =
+        session.WaitUntil([&] { return TitleWrittenSince(offset) && ShowsStep(step); });
     if (redrawn) return testing::AssertionSuccess();
     return testing::AssertionFailure()
            << "no redraw back to row " << step.row << " " << testing::PrintToString(step.text)
@@ -275,6 +274,28 @@ class Kormanta {
   PtySession session;
 
  private:
+  // The title's characters, its blanks aside (a renderer may move over a
+  // blank that an erasure made), written since offset.
+  bool TitleWrittenSince(std::size_t offset) const {
+    for (int row = 1; row <= session.Rows(); ++row) {
+      const std::string text = session.RowText(row);
+      const std::size_t start = text.find(kTitleStart);
+      if (start == std::string::npos) continue;
+      // One cell a character: the column is the characters before it, UTF-8
+      // continuation bytes aside.
+      int column =
+          1 + static_cast<int>(std::count_if(text.begin(), text.begin() + start, [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+          }));
+      for (const char c : kTitleStart) {
+        if (c != ' ' && session.CellWrittenAt(column, row) <= offset) return false;
+        ++column;
+      }
+      return true;
+    }
+    return false;
+  }
+
   bool ShowsStep(const Step& step) const {
     return session.CursorPosition() == Position{step.column, step.row} &&
            session.RowText(step.row) == step.text;
@@ -606,6 +627,10 @@ TEST(ExitPathResize, ASmallerTerminalAndBackShowTheScreenRedrawn) {
 
 // ---------------------------------------------------------------------------
 // Waiting for a key: blocked in the kernel, no processor time, no output.
+// The program is asleep in a wait, and stays so without waking once: a
+// wait that a timeout ends wakes up each time (the kernel counts it),
+// however little it computes, and a busy wait never sleeps. So a short
+// look proves what a long idle would.
 
 struct WaitCase {
   const char* name;
@@ -628,21 +653,28 @@ const std::vector<WaitCase> kWaits = {
 
 class ExitPathWaiting : public ::testing::TestWithParam<WaitCase> {};
 
+constexpr auto kLook = 250ms;
+
 TEST_P(ExitPathWaiting, UsesNoProcessorTime) {
   const WaitCase& wait = GetParam();
   Kormanta kormanta;
   PtySession& session = kormanta.session;
   ASSERT_TRUE(kormanta.ReachAll(StepsTo(wait.question)));
   ASSERT_TRUE(kormanta.ReachAll(wait.more));
+  ASSERT_TRUE(session.WaitUntilAsleep()) << "never blocks: a busy wait";
+  const std::optional<long long> switches = session.ContextSwitches();
   const std::optional<std::chrono::microseconds> before = session.ProcessorTime();
-  ASSERT_TRUE(before.has_value());
+  ASSERT_TRUE(switches.has_value() && before.has_value());
   const std::size_t written = session.RawOutput().size();
-  EXPECT_FALSE(session.WaitUntil([&] { return session.RawOutput().size() != written; }, 2s))
+  EXPECT_FALSE(session.WaitUntil([&] { return session.RawOutput().size() != written; }, kLook))
       << "output while waiting: " << Visible(session.RawOutput().substr(written));
+  const std::optional<long long> switchesAfter = session.ContextSwitches();
   const std::optional<std::chrono::microseconds> after = session.ProcessorTime();
-  ASSERT_TRUE(after.has_value());
+  ASSERT_TRUE(switchesAfter.has_value() && after.has_value());
+  EXPECT_EQ(*switchesAfter, *switches) << "woke up " << *switchesAfter - *switches << " times in "
+                                       << kLook.count() << " ms: a wait with a timeout";
   EXPECT_LE(*after - *before, ProcessorTimeStep())
-      << (*after - *before).count() << " us in 2 s; a busy wait would use about 2 s";
+      << (*after - *before).count() << " us in " << kLook.count() << " ms";
   ASSERT_TRUE(session.SendKeys("\x03"));
   EXPECT_EQ(session.WaitForExit(), kBreak);
 }

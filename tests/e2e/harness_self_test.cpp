@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace e2e {
 namespace {
@@ -61,6 +62,43 @@ TEST(PtyHarness, ReadsCharactersRowsAndTheCursor) {
   EXPECT_EQ(session.CellAt(80, 25).text, " ");
   EXPECT_EQ(session.CursorPosition(), (Position{3, 3}));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+}
+
+// A cell written again with what it showed reads as written again; a cell
+// only the harness wrote, or only a resize changed, does not.
+TEST(PtyHarness, TellsWhenTheProgramLastWroteACell) {
+  PtySession session(kShell, Script("printf 'ab'; read line; printf '\\033[1;1Ha'; read line"));
+  ASSERT_TRUE(session.WaitForText("ab"));
+  const std::size_t drawn = session.RawOutput().size();
+  EXPECT_GT(session.CellWrittenAt(1, 1), 0u);
+  EXPECT_EQ(session.CellWrittenAt(3, 1), 0u);
+  session.ShowOnScreen("\x1b[2;1Hx");
+  EXPECT_EQ(session.CellWrittenAt(1, 2), 0u);
+  ASSERT_TRUE(session.SendKeys("\r"));
+  ASSERT_TRUE(session.WaitUntil([&] { return session.CellWrittenAt(1, 1) > drawn; }));
+  EXPECT_EQ(session.RowText(1), "ab");
+  EXPECT_LE(session.CellWrittenAt(2, 1), drawn) << "b was not written again";
+  session.Resize(40, 10);
+  EXPECT_EQ(session.CellWrittenAt(1, 1), 0u);
+}
+
+// A program blocked for input sleeps and stays asleep; one that waits with
+// a timeout wakes again and again; a busy one never sleeps.
+TEST(PtyHarness, TellsABlockedProgramFromAWakingOrABusyOne) {
+  const auto wakeUps = [](PtySession& session) {
+    EXPECT_TRUE(session.WaitUntilAsleep());
+    const std::optional<long long> before = session.ContextSwitches();
+    session.WaitUntil([] { return false; }, 100ms);
+    const std::optional<long long> after = session.ContextSwitches();
+    return before && after ? *after - *before : -1;
+  };
+  PtySession blocked(kShell, Script("printf 'ready'; read line"));
+  ASSERT_TRUE(blocked.WaitForText("ready"));
+  EXPECT_EQ(wakeUps(blocked), 0);
+  PtySession waking(kShell, Script("while :; do sleep 0.01; done"));
+  EXPECT_GE(wakeUps(waking), 2);
+  PtySession busy(kShell, Script("while :; do :; done"));
+  EXPECT_FALSE(busy.WaitUntilAsleep(100ms));
 }
 
 TEST(PtyHarness, CountsBellsAndFollowsTheCursorShape) {

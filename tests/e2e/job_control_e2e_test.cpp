@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace e2e {
 namespace {

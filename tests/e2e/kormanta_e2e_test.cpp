@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace e2e {
 namespace {

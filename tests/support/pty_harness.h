@@ -247,6 +247,19 @@ class PtySession {
   // program has ended or when /proc cannot tell.
   std::optional<std::chrono::microseconds> ProcessorTime() const;
 
+  // How often the program has given up the processor so far: each time it
+  // blocked in the kernel, or was made to (the voluntary and involuntary
+  // context switches of /proc). A program blocked with no timeout adds
+  // none; a wait that a timeout ends adds one each time it wakes. Empty
+  // once the program has ended or when /proc cannot tell.
+  std::optional<long long> ContextSwitches() const;
+
+  // True as soon as the program sleeps in the kernel, blocked in a wait,
+  // with every key and answer sent to it read: what it does next is its
+  // own. False at the deadline or once it has ended. A busy wait never
+  // sleeps.
+  bool WaitUntilAsleep(std::chrono::milliseconds timeout = kDefaultTimeout);
+
   pid_t Pid() const { return pid_; }
   bool Ended() const { return status_.kind != ExitStatus::Kind::kStillRunning; }
   int Columns() const { return columns_; }
@@ -260,6 +273,12 @@ class PtySession {
   // background in the theme's colour, or libvterm's black).
   Rgb BackgroundShown(int column, int row) const;
   Position CursorPosition() const;
+  // How much of RawOutput had arrived when the program's output last wrote
+  // the cell: a character, an erasure or a scroll through it, as libvterm
+  // reports them (0: never, or not since the last Resize; the harness's own
+  // resizes and ShowOnScreen do not count). A cell written after RawOutput().size() was some offset
+  // reads more than that offset, even where it shows what it showed before.
+  std::size_t CellWrittenAt(int column, int row) const;
   // Every row, numbered, for failure messages.
   std::string ScreenDump() const;
   // The rows that scrolled off the top of the screen, oldest first, trimmed.
@@ -294,6 +313,9 @@ class PtySession {
   // terminal take it; the end of the output feeds what was held back.
   void FeedTerminal(std::string_view bytes);
   void EndOfOutput();
+  // Marks the cells of a rectangle (0-based, ends excluded) as written by
+  // the program's output, when the output is being fed.
+  void MarkWritten(int startRow, int endRow, int startColumn, int endColumn);
   void WriteAvailable();
   void CheckChild();
   void AfterChildEnded();
@@ -338,6 +360,8 @@ class PtySession {
   std::deque<HeldAnswer> heldAnswers_;
   bool shiftsInDefaultColours_ = false;
   std::string heldOutput_;  // an unfinished control sequence, fed once it ends
+  bool feedingOutput_ = false;
+  std::vector<std::size_t> cellWrittenAt_;  // row by row, as CellWrittenAt tells
 };
 
 // The kernel's unit of processor time in /proc (a clock tick, usually 10 ms).

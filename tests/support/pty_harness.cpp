@@ -1,6 +1,6 @@
 // The end-to-end test harness: a program in a pseudo-terminal whose output
 // libvterm turns into a screen, and a program run with no terminal at all.
-#include "tests/e2e/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -421,6 +421,12 @@ struct PtySession::Callbacks {
     return 1;
   }
 
+  static int Damage(VTermRect rect, void* user) {
+    static_cast<PtySession*>(user)->MarkWritten(rect.start_row, rect.end_row, rect.start_col,
+                                                rect.end_col);
+    return 1;
+  }
+
   static int PushLine(int columns, const VTermScreenCell* cells, void* user) {
     std::string text;
     for (int column = 0; column < columns; ++column) text += MakeCell(cells[column]).text;
@@ -459,6 +465,9 @@ struct PtySession::Callbacks {
     callbacks.settermprop = &SetTermProp;
     callbacks.bell = &Bell;
     callbacks.sb_pushline = &PushLine;
+    // Without a moverect callback libvterm reports a scroll as the damage
+    // of every cell it moves.
+    callbacks.damage = &Damage;
     return callbacks;
   }();
 };
@@ -482,6 +491,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     settingsAtStart_ = TerminalSettings::From(settings);
     startSettings_ = settings;
 
+    cellWrittenAt_.assign(static_cast<std::size_t>(rows_ * columns_), 0);
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
     latin1_ = options.latin1;
@@ -599,7 +609,9 @@ void PtySession::ReadAvailable() {
     if (got > 0) {
       raw_.append(buffer, static_cast<std::size_t>(got));
       const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+      feedingOutput_ = true;
       FeedTerminal(latin1_ ? Latin1AsUtf8(bytes) : std::string(bytes));
+      feedingOutput_ = false;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -655,8 +667,19 @@ void PtySession::FeedTerminal(std::string_view bytes) {
 
 void PtySession::EndOfOutput() {
   outputEnded_ = true;
+  feedingOutput_ = true;
   vterm_input_write(vterm_, heldOutput_.data(), heldOutput_.size());
+  feedingOutput_ = false;
   heldOutput_.clear();
+}
+
+void PtySession::MarkWritten(int startRow, int endRow, int startColumn, int endColumn) {
+  if (!feedingOutput_) return;
+  for (int row = std::max(startRow, 0); row < std::min(endRow, rows_); ++row) {
+    for (int column = std::max(startColumn, 0); column < std::min(endColumn, columns_); ++column) {
+      cellWrittenAt_[static_cast<std::size_t>(row * columns_ + column)] = raw_.size();
+    }
+  }
 }
 
 void PtySession::WriteAvailable() {
@@ -793,6 +816,7 @@ void PtySession::Resize(int columns, int rows) {
   vterm_set_size(vterm_, rows, columns);
   columns_ = columns;
   rows_ = rows;
+  cellWrittenAt_.assign(static_cast<std::size_t>(rows_ * columns_), 0);
 }
 
 ExitStatus PtySession::HangUp(std::chrono::milliseconds timeout) {
@@ -829,6 +853,44 @@ std::optional<std::chrono::microseconds> PtySession::ProcessorTime() const {
   return ticks * ProcessorTimeStep();
 }
 
+std::optional<long long> PtySession::ContextSwitches() const {
+  if (Ended()) return std::nullopt;
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  long long switches = 0;
+  int found = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:")) {
+      switches += std::stoll(line.substr(line.find(':') + 1));
+      ++found;
+    }
+  }
+  if (found != 2) return std::nullopt;
+  return switches;
+}
+
+bool PtySession::WaitUntilAsleep(std::chrono::milliseconds timeout) {
+  const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+  const auto deadline = Clock::now() + timeout;
+  while (!Ended()) {
+    std::ifstream stat(path);
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The state, field 3, follows the name in parentheses; S: an
+    // interruptible sleep, as in poll(2) or read(2).
+    const std::size_t nameEnd = content.rfind(')');
+    const bool asleep = nameEnd != std::string::npos && content.compare(nameEnd, 4, ") S ") == 0;
+    // Nothing on its way to the program either: poll(2) on the terminal
+    // moves what the kernel still buffers to the program's side first.
+    pollfd unread{slave_, POLLIN, 0};
+    const bool delivered =
+        pendingInput_.empty() && heldAnswers_.empty() && poll(&unread, 1, 0) == 0;
+    if (asleep && delivered) return true;
+    if (Clock::now() >= deadline) return false;
+    Service(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+  }
+  return false;
+}
+
 std::string PtySession::RowText(int row, Trailing trailing) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) text += CellAt(column, row).text;
@@ -851,6 +913,11 @@ Rgb PtySession::BackgroundShown(int column, int row) const {
   }
   vterm_screen_convert_color_to_rgb(screen_, &cell.bg);
   return {cell.bg.rgb.red, cell.bg.rgb.green, cell.bg.rgb.blue};
+}
+
+std::size_t PtySession::CellWrittenAt(int column, int row) const {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return 0;
+  return cellWrittenAt_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
 }
 
 Position PtySession::CursorPosition() const {

@@ -2,8 +2,8 @@
 // counts.
 #include "bench/rendered_bytes.h"
 
-#include "console/fake_terminal.h"
 #include "interactive/kormanta.h"
+#include "tests/support/fake_terminal.h"
 
 namespace bench {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/capabilities.h"
+#include "console/core/capabilities.h"
 
 namespace bench {
 

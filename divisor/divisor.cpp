@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "console/standard_output.h"
+#include "console/stdout/standard_output.h"
 
 namespace divisor {
 

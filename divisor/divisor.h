@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/bounded_string.h"
+#include "console/core/bounded_string.h"
 
 namespace divisor {
 

@@ -2,7 +2,7 @@
 // line, written to standard output; in batch mode the bare result.
 #include <cstdint>
 
-#include "console/standard_output.h"
+#include "console/stdout/standard_output.h"
 #include "divisor/divisor.h"
 
 namespace out = console::standard_output;

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -30,8 +30,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/standard_output.h"
+#include "console/core/cp437.h"
+#include "console/stdout/standard_output.h"
 #include "divisor/divisor.h"
 #include "fuzz/fuzz_check.h"
 

@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/key_decoder.h"
+#include "console/core/cp437.h"
+#include "console/core/key_decoder.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

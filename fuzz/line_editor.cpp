@@ -27,10 +27,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/fake_terminal.h"
+#include "console/services/console.h"
 #include "fuzz/fuzz_check.h"
 #include "interactive/line_editor.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/arguments.h"
-#include "console/cp437.h"
-#include "console/fake_terminal.h"
+#include "console/core/cp437.h"
+#include "console/services/arguments.h"
 #include "fuzz/fuzz_check.h"
 #include "oneshot/converter.h"
 #include "oneshot/main_flow.h"
 #include "oneshot/programs.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

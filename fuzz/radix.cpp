@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/fake_terminal.h"
 #include "fuzz/fuzz_check.h"
 #include "interactive/radix.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

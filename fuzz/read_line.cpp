@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/fake_terminal.h"
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
+#include "console/services/console.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

@@ -39,9 +39,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/renderer.h"
-#include "console/screen_model.h"
+#include "console/core/cp437.h"
+#include "console/core/renderer.h"
+#include "console/core/screen_model.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

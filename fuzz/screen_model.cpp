@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_model.h"
+#include "console/core/screen_model.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/services/console.h"
 
 namespace clock_report {
 

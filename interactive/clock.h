@@ -3,7 +3,7 @@
 // as text, and the time since a start value as hours to hundredths.
 #pragma once
 
-#include "console/bounded_string.h"
+#include "console/core/bounded_string.h"
 
 namespace clock_report {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "console/console.h"
+#include "console/services/console.h"
 #include "interactive/clock.h"
 #include "interactive/radix.h"
 #include "interactive/result_line.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "console/bell.h"
-#include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
+#include "console/services/bell.h"
+#include "console/services/console.h"
 
 namespace editor {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/bounded_string.h"
+#include "console/core/bounded_string.h"
 
 namespace editor {
 

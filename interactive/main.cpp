@@ -1,6 +1,6 @@
 // KORMANTA, the interactive converter between number bases 2 to 36.
-#include "console/terminal.h"
-#include "console/terminfo_reader.h"
+#include "console/posix/terminal.h"
+#include "console/posix/terminfo_reader.h"
 #include "interactive/kormanta.h"
 
 int main(int argc, char** argv) {

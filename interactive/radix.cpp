@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/bell.h"
-#include "console/console.h"
+#include "console/services/bell.h"
+#include "console/services/console.h"
 
 namespace radix {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/bounded_string.h"
+#include "console/core/bounded_string.h"
 
 namespace radix {
 

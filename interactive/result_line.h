@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/services/console.h"
 
 namespace result_line {
 

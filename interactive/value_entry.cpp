@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "console/bell.h"
-#include "console/console.h"
-#include "console/letter_case.h"
+#include "console/core/letter_case.h"
+#include "console/services/bell.h"
+#include "console/services/console.h"
 #include "interactive/line_editor.h"
 
 namespace kormanta {

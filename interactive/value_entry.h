@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/bounded_string.h"
+#include "console/core/bounded_string.h"
 
 namespace kormanta {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "console/bell.h"
-#include "console/console.h"
-#include "console/letter_case.h"
+#include "console/core/letter_case.h"
+#include "console/services/bell.h"
+#include "console/services/console.h"
 
 namespace yesno {
 

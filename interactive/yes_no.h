@@ -1,7 +1,7 @@
 // A question that only Y or N answers, with a default for Enter alone.
 #pragma once
 
-#include "console/bounded_string.h"
+#include "console/core/bounded_string.h"
 
 namespace yesno {
 

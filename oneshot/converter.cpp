@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "console/console.h"
-#include "console/letter_case.h"
+#include "console/core/letter_case.h"
+#include "console/services/console.h"
 #include "interactive/radix.h"
 
 namespace oneshot {

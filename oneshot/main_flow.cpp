@@ -1,7 +1,7 @@
 // The one main flow of the three one-shot converters.
 #include "oneshot/main_flow.h"
 
-#include "console/console.h"
+#include "console/services/console.h"
 #include "interactive/result_line.h"
 #include "oneshot/converter.h"
 

@@ -1,5 +1,5 @@
 // TALVESKO: the hexadecimal value given as its argument, in base 10.
-#include "console/terminal.h"
+#include "console/posix/terminal.h"
 #include "oneshot/main_flow.h"
 #include "oneshot/programs.h"
 

@@ -9,10 +9,10 @@
 // line end and ends; any other line is echoed.
 #include <string>
 
-#include "console/bell.h"
-#include "console/console.h"
-#include "console/terminal.h"
-#include "console/terminfo_reader.h"
+#include "console/posix/terminal.h"
+#include "console/posix/terminfo_reader.h"
+#include "console/services/bell.h"
+#include "console/services/console.h"
 
 int main(int argc, char** argv) {
   console::ConsoleSession session(argc, argv, console::DescribeTerminal);

@@ -4,9 +4,9 @@
 // blanks), argument 2 the previous value.
 #include <string>
 
-#include "console/console.h"
-#include "console/terminal.h"
-#include "console/terminfo_reader.h"
+#include "console/posix/terminal.h"
+#include "console/posix/terminfo_reader.h"
+#include "console/services/console.h"
 #include "interactive/line_editor.h"
 
 int main(int argc, char** argv) {

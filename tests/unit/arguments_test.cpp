@@ -1,5 +1,5 @@
 // Splitting the command line: no quoting, code page 437 for the console.
-#include "console/arguments.h"
+#include "console/services/arguments.h"
 
 #include <gtest/gtest.h>
 

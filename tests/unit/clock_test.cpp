@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace clock_report {
 namespace {

@@ -1,12 +1,12 @@
 // The console over the fake terminal: key codes, line input, breaks, the
 // clock and the command line.
-#include "console/console.h"
+#include "console/services/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace console {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the code page 437 glyphs in each character set, their reverse
 // lookup, the strict UTF-8 decoding of typed and passed text, and the
 // character set a codeset name stands for.
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 #include <gtest/gtest.h>
 

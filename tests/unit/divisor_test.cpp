@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/standard_output.h"
+#include "console/stdout/standard_output.h"
 
 namespace divisor {
 namespace {

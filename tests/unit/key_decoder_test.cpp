@@ -2,7 +2,7 @@
 // lone Esc timeout and the longer wait for a sequence begun, unknown and
 // broken sequences, mouse reports, UTF-8 keys (none of them a control), the
 // terminal's own editing keys and line ends.
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace console {
 

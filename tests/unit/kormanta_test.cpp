@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace kormanta {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "console/fake_terminal.h"
-#include "console/key_decoder.h"
+#include "console/core/key_decoder.h"
+#include "tests/support/fake_terminal.h"
 
 namespace editor {
 namespace {

@@ -2,9 +2,9 @@
 // the fake terminal.
 #include <gtest/gtest.h>
 
-#include "console/fake_terminal.h"
 #include "oneshot/converter.h"
 #include "oneshot/main_flow.h"
+#include "tests/support/fake_terminal.h"
 
 namespace oneshot {
 namespace {

@@ -1,7 +1,7 @@
 // The plain-text device over a pipe: its key queue is bounded (what is not
 // yet needed stays in the kernel's buffer), and lines from a file or pipe
 // end with 10 or 13 10, each one Enter.
-#include "console/plain_device.h"
+#include "console/posix/plain_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

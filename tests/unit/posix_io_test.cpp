@@ -1,7 +1,7 @@
 // The bounded write that the way out uses on a terminal that takes no
 // output: what fits goes out, the rest is given up once the time is over.
 // A pipe stands for the terminal.
-#include "console/posix_io.h"
+#include "console/posix/posix_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The renderer: what it sends, and that a real terminal emulator (libvterm)
 // fed with it shows exactly the model, through writes, scrolls and resizes.
-#include "console/renderer.h"
+#include "console/core/renderer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -8,7 +8,7 @@
 #include <random>
 #include <tuple>
 
-#include "console/cp437.h"
+#include "console/core/cp437.h"
 
 namespace console {
 namespace {

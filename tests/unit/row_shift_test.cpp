@@ -1,6 +1,6 @@
 // The choice of a row shift: rows as the terminal shows them and as they
 // should be, and the plan with the bytes it counts.
-#include "console/row_shift.h"
+#include "console/core/row_shift.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The screen model: attributes, window rules, wrapping and scrolling.
-#include "console/screen_model.h"
+#include "console/core/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of stream mode's bytes: every line end and every wrap at the right
 // margin in the terminal's own colours, the program's colours set again for
 // the text after it, and the way out.
-#include "console/stream_text.h"
+#include "console/core/stream_text.h"
 
 #include <gtest/gtest.h>
 

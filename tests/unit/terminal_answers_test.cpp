@@ -1,7 +1,7 @@
 // Tests of the cursor-style exchange: the questions go out once, in raw
 // mode, to a terminal that shows cursor shapes; the first style told
 // becomes the way out's restore, and the keys around the answer pass.
-#include "console/terminal_answers.h"
+#include "console/posix/terminal_answers.h"
 
 #include <gtest/gtest.h>
 

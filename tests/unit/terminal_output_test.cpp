@@ -2,15 +2,15 @@
 // lines, the rendered screen): every way out leaves the terminal with the
 // same bytes that a fatal signal sends, a form that has shown nothing sends
 // nothing, and a change of size draws the whole screen again.
-#include "console/terminal_output.h"
+#include "console/posix/terminal_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/screen_model.h"
-#include "console/terminfo.h"
+#include "console/core/screen_model.h"
+#include "console/core/terminfo.h"
 
 namespace console {
 namespace {

@@ -2,7 +2,7 @@
 // the device attributes) out of its input: answers whole and split at every
 // byte, keys typed around them kept in order, strings of any length consumed
 // whole, a lone Esc held until the wait ends.
-#include "console/terminal_reply.h"
+#include "console/core/terminal_reply.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Tests of what is read from a terminal's terminfo entry: the real entries
 // of the terminals that matter (Debian's ncurses-base), the decision for a
 // terminal without an entry, and what a terminal's name tells by itself.
-#include "console/terminfo.h"
-#include "console/terminfo_reader.h"
+#include "console/core/terminfo.h"
+#include "console/posix/terminfo_reader.h"
 
-#include "console/terminal_names.h"
+#include "console/core/terminal_names.h"
 
 #include <gtest/gtest.h>
 

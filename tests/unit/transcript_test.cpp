@@ -1,7 +1,7 @@
 // The plain-text transcript of the screen model: at every flush the rest of
 // each row left and the part of the cursor's row not yet written; a row that
 // changed where it was written again whole on a fresh line.
-#include "console/transcript.h"
+#include "console/core/transcript.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/character_set.h"
+#include "console/core/character_set.h"
 
 namespace console {
 namespace {

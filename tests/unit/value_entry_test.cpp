@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace kormanta {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace yesno {
 namespace {

@@ -1,0 +1,47 @@
+// The choice of the character set from the locale.
+#include "console/core/character_set.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <string>
+
+namespace console {
+
+namespace {
+
+CharacterSet processSet = CharacterSet::kUtf8;
+
+// The name in upper case, without its separators.
+std::string Normalised(std::string_view name) {
+  std::string normalised;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    normalised += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return normalised;
+}
+
+}  // namespace
+
+CharacterSet CharacterSetOfCodeset(std::string_view codeset) {
+  const std::string name = Normalised(codeset);
+  if (name == "UTF8") return CharacterSet::kUtf8;
+  if (name == "ISO88591" || name == "LATIN1") return CharacterSet::kLatin1;
+  if (name == "ISO885915" || name == "LATIN9") return CharacterSet::kLatin9;
+  return CharacterSet::kAscii;
+}
+
+CharacterSet UseLocaleCharacterSet() {
+  // Only the character classification: nothing else of the locale changes
+  // what the programs write. A locale that cannot be set leaves "C".
+  std::setlocale(LC_CTYPE, "");
+  processSet = CharacterSetOfCodeset(nl_langinfo(CODESET));
+  return processSet;
+}
+
+CharacterSet ProcessCharacterSet() { return processSet; }
+
+void SetProcessCharacterSet(CharacterSet set) { processSet = set; }
+
+}  // namespace console

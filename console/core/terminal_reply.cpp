@@ -1,0 +1,176 @@
+// The terminal's answers, taken out of its input.
+#include "console/core/terminal_reply.h"
+
+#include <algorithm>
+
+#include "console/core/escape_sequences.h"
+
+namespace console {
+
+namespace {
+
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// ESC P (DCS), ESC ] (OSC), ESC _ (APC), ESC ^ (PM), ESC X (SOS).
+bool BeginsString(char byte) {
+  return escape::kStringIntroducers.find(byte) != std::string_view::npos;
+}
+
+bool IsParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+std::string TerminalReplies::Feed(std::string_view bytes, Clock::time_point now) {
+  std::string keys;
+  for (char byte : bytes) {
+    if (!waiting_ && state_ == State::kGround) {
+      keys += byte;
+    } else {
+      Step(byte, now, keys);
+    }
+  }
+  return keys;
+}
+
+std::optional<TerminalReplies::Clock::time_point> TerminalReplies::Deadline() const {
+  if (!waiting_) return std::nullopt;
+  return waitEnd_;
+}
+
+std::optional<TerminalReplies::Released> TerminalReplies::Release(Clock::time_point now) {
+  if (!waiting_ || now < waitEnd_) return std::nullopt;
+  waiting_ = false;
+  const bool keys = state_ == State::kEscape || state_ == State::kCsi;
+  Released released{keys ? held_ : std::string(), heldSince_};
+  Reset();
+  if (released.bytes.empty()) return std::nullopt;
+  return released;
+}
+
+// Keeps a byte of what may be an answer. Past the longest answer only the
+// fact that there was more is kept.
+void TerminalReplies::Hold(char byte, Clock::time_point now) {
+  if (held_.empty()) heldSince_ = now;
+  if (held_.size() < kLongestAnswer) {
+    held_ += byte;
+  } else {
+    overlong_ = true;
+  }
+  // An answer on its way keeps the wait going.
+  if (state_ != State::kEscape) waitEnd_ = std::max(waitEnd_, now + kWait);
+}
+
+// The held bytes and this one are keys after all, unless this one begins
+// an answer itself.
+void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& keys) {
+  keys += held_;
+  Reset();
+  if (byte == escape::kEscape && waiting_) {
+    state_ = State::kEscape;
+    Hold(byte, now);
+  } else {
+    keys += byte;
+  }
+}
+
+void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) {
+  switch (state_) {
+    case State::kGround:
+      if (byte == escape::kEscape) {
+        state_ = State::kEscape;
+        Hold(byte, now);
+      } else {
+        keys += byte;
+      }
+      return;
+    case State::kEscape:
+      if (BeginsString(byte)) {
+        state_ = State::kString;
+        Hold(byte, now);
+      } else if (byte == escape::kControlSequence) {
+        state_ = State::kCsi;
+        Hold(byte, now);
+      } else {
+        // Alt with a key, or Esc and another ESC (which may begin an answer).
+        PassHeld(byte, now, keys);
+      }
+      return;
+    case State::kString:
+      if (byte == escape::kEscape) {
+        state_ = State::kStringEscape;
+        waitEnd_ = std::max(waitEnd_, now + kWait);
+      } else if (byte == escape::kBell && held_[1] == escape::kOperatingSystemCommand) {
+        // xterm ends an OSC with BEL as well as with ST.
+        Reset();
+      } else {
+        Hold(byte, now);
+      }
+      return;
+    case State::kStringEscape:
+      if (byte == escape::kStringTerminator) {
+        FinishString();
+      } else {
+        // No ST after all: the string is cut off, and the ESC begins what
+        // follows.
+        Reset();
+        state_ = State::kEscape;
+        Hold(escape::kEscape, now);
+        Step(byte, now, keys);
+      }
+      return;
+    case State::kCsi:
+      if (IsParameterOrIntermediate(byte)) {
+        Hold(byte, now);
+      } else if (IsFinal(byte)) {
+        FinishControlSequence(byte, keys);
+      } else {
+        // A byte that ends no sequence: a key's sequence broken off, for the
+        // key decoder to refuse, and the byte on its own.
+        PassHeld(byte, now, keys);
+      }
+      return;
+  }
+}
+
+// held_ is ESC [ and the parameters; byte is the final byte.
+void TerminalReplies::FinishControlSequence(char byte, std::string& keys) {
+  const bool attributes =
+      byte == escape::kDeviceAttributes && held_.size() > 2 &&
+      held_[2] == escape::kPrivateParameters &&
+      std::all_of(held_.begin() + 3, held_.end(), [](char c) { return IsDigit(c) || c == ';'; });
+  if (attributes) {
+    waiting_ = false;
+  } else if (!overlong_) {
+    // A key typed meanwhile (a cursor key, say): the key decoder's.
+    keys += held_;
+    keys += byte;
+  }
+  Reset();
+}
+
+// held_ is the string up to its ST: ESC P 1 $ r Ps SP q for a cursor style.
+void TerminalReplies::FinishString() {
+  const std::string string = held_;
+  const bool overlong = overlong_;
+  Reset();
+  if (overlong || !string.starts_with(escape::kValidRequestAnswer) ||
+      !string.ends_with(escape::kCursorStyleEnd)) {
+    return;
+  }
+  const std::string style = string.substr(
+      escape::kValidRequestAnswer.size(),
+      string.size() - escape::kValidRequestAnswer.size() - escape::kCursorStyleEnd.size());
+  if (style.empty() || style.size() > 3 || !std::all_of(style.begin(), style.end(), IsDigit)) {
+    return;
+  }
+  cursorStyle_ = style;
+}
+
+void TerminalReplies::Reset() {
+  state_ = State::kGround;
+  held_.clear();
+  overlong_ = false;
+}
+
+}  // namespace console

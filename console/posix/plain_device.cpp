@@ -1,0 +1,198 @@
+// Plain text on the standard streams, for a process without a controlling
+// terminal.
+#include "console/posix/plain_device.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "console/core/key_source.h"
+#include "console/core/renderer.h"
+#include "console/core/transcript.h"
+#include "console/posix/poll_timeout.h"
+#include "console/posix/posix_io.h"
+#include "console/posix/signals.h"
+#include "console/posix/terminal.h"
+
+namespace console {
+
+namespace {
+
+using Clock = KeySource::Clock;
+
+// Output goes to standard output as plain text in the locale's character
+// set, with no escape
+// sequence. In screen mode a row is written when the cursor leaves it, so
+// that what a full-screen program draws still reads as clean lines. Keys
+// come from standard input; when that is a cooked terminal, what its own
+// echo showed is not written again.
+class PlainDevice final : public Device {
+ public:
+  PlainDevice(std::string programName, int input)
+      : programName_(std::move(programName)),
+        input_(input),
+        keys_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true,
+                                  .characterSet = ProcessCharacterSet()}) {
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
+    // Keys typed on a terminal: after a stop and a continue (Ctrl-Z, fg)
+    // the question goes out again. The continue is let in only during the
+    // wait, which it ends (EINTR), so that none comes unseen just before it.
+    if (isatty(input_)) {
+      sigset_t continueSignal;
+      sigemptyset(&continueSignal);
+      sigaddset(&continueSignal, SIGCONT);
+      sigprocmask(SIG_BLOCK, &continueSignal, &waitMask_);
+      sigdelset(&waitMask_, SIGCONT);
+      signals::SetHandler(SIGCONT, signals::Record);
+      watchContinue_ = true;
+    }
+  }
+  ~PlainDevice() override { Flush(); }
+
+  void Stream(std::string_view codes, const Attribute&) override {
+    AppendStreamText(out_, codes);
+    if (out_.size() >= kStreamFlushThreshold) SendPending();
+  }
+
+  void StartScreen(ScreenModel& model) override {
+    model_ = &model;
+    model.SetRecording(true, true);
+  }
+
+  void Flush() override {
+    TakeTranscript();
+    SendPending();
+  }
+
+  // Reads more only when no key is waiting: a flood of input stays in the
+  // kernel's buffer, and the queue holds at most one read's keys. What the
+  // keys taken so far did goes out first, so that the output waiting is
+  // bounded too, however the program takes its keys.
+  bool KeyWaiting() override {
+    TakeContinue();
+    if (!keys_.HasKey()) {
+      Flush();
+      ReadAvailable(0);
+    }
+    return keys_.HasKey();
+  }
+
+  std::optional<Key> WaitKey() override {
+    for (;;) {
+      if (keys_.HasKey()) return keys_.Pop();
+      if (endOfInput_) return std::nullopt;
+      TakeContinue();
+      Flush();
+      ReadAvailable(MillisecondsUntil(keys_.Deadline()));
+    }
+  }
+
+  bool BreakRequested() override { return false; }
+  void DiscardKeys() override { keys_.Clear(); }
+  LocalTime Now() override { return LocalClock(); }
+  std::chrono::nanoseconds Elapsed() override { return BootClock(); }
+
+  [[noreturn]] void Exit(int code) override {
+    TakeTranscript();
+    if (model_ != nullptr) transcript_.Finish(*model_, out_);
+    SendPending();
+    std::exit(code);
+  }
+
+ private:
+  // After a stop the shell has written its own lines: the current question
+  // goes out again, whole, on the fresh line it leaves.
+  void TakeContinue() {
+    if (signals::Take(signals::gotContinue) && model_ != nullptr) transcript_.WriteRowAgain();
+  }
+
+  void TakeTranscript() {
+    if (model_ != nullptr) transcript_.Take(*model_, out_);
+  }
+
+  void ReadAvailable(int timeout) {
+    if (!endOfInput_) {
+      pollfd input{input_, POLLIN, 0};
+      const timespec wait{timeout / 1000, timeout % 1000 * 1'000'000L};
+      const int ready =
+          ppoll(&input, 1, timeout < 0 ? nullptr : &wait, watchContinue_ ? &waitMask_ : nullptr);
+      if (ready > 0) {
+        char bytes[256];
+        const ssize_t count = read(input_, bytes, sizeof bytes);
+        if (count > 0) {
+          const std::string_view arrived(bytes, static_cast<std::size_t>(count));
+          if (model_ != nullptr && EchoingTerminal()) NoteEcho(arrived);
+          keys_.Feed(arrived, Clock::now());
+        } else if (count == 0 || errno != EINTR) {
+          endOfInput_ = true;
+        }
+      } else if (ready < 0 && errno != EINTR) {
+        endOfInput_ = true;
+      }
+    }
+    if (endOfInput_) {
+      keys_.EndOfBytes();
+    } else {
+      keys_.Resolve(Clock::now());
+    }
+  }
+
+  // Standard input is a terminal that shows what is typed itself (a
+  // program started with setsid from an interactive shell, or one that
+  // could not open /dev/tty). Its settings
+  // are the shell's and stay as they are: after setsid the program is not
+  // in the terminal's session, and no break or stop would reach it to put
+  // them back.
+  bool EchoingTerminal() const {
+    termios settings{};
+    return tcgetattr(input_, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+  }
+
+  // What the terminal's echo has shown counts as written, so that each
+  // answer shows once: printable characters as they are, any other byte as
+  // a code that matches no row (the row then goes out again whole), each
+  // line end (10, or 13 and its 10) as the end of the row.
+  void NoteEcho(std::string_view bytes) {
+    std::string shown;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == '\n' || byte == '\r') {
+        if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        transcript_.Shown(shown, true);
+        shown.clear();
+      } else {
+        shown += byte >= 0x20 && byte < 0x7f ? static_cast<char>(byte) : '\0';
+      }
+    }
+    if (!shown.empty()) transcript_.Shown(shown, false);
+  }
+
+  void SendPending() {
+    WriteStandardOutput(out_, programName_);
+    out_.clear();
+  }
+
+  std::string programName_;
+  int input_;                   // standard input, or a pipe in the tests
+  bool watchContinue_ = false;  // input is a terminal: a continue is looked for
+  sigset_t waitMask_{};         // the signal mask during the wait
+  KeySource keys_;
+  ScreenModel* model_ = nullptr;
+  Transcript transcript_;
+  std::string out_;
+  bool endOfInput_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> MakePlainDevice(std::string programName, int input) {
+  return std::make_unique<PlainDevice>(std::move(programName), input);
+}
+
+}  // namespace console

@@ -1,0 +1,141 @@
+// Signal handlers that only record, and the restore for fatal signals.
+#include "console/posix/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include "console/posix/posix_io.h"
+
+namespace console::signals {
+
+namespace {
+
+int wakePipe[2] = {-1, -1};
+
+// Async-signal-safe throughout: fcntl, poll, write, tcgetpgrp, getpgrp,
+// tcsetattr. SIGTTOU is blocked while it runs (see InstallHandlers), so that
+// neither the write nor tcsetattr can stop a process outside the
+// foreground. The descriptor is the program's own open of the terminal, so
+// that making it non-blocking changes nothing for another process; the
+// bytes wait for room only for a while (a stopped terminal, nobody reading).
+void RestoreOnFatalSignal(int signal) {
+  if (fatalRestore.fd >= 0) {
+    const int index = fatalRestore.current;
+    if (fatalRestore.length[index] > 0 && tcgetpgrp(fatalRestore.fd) == getpgrp()) {
+      const int flags = fcntl(fatalRestore.fd, F_GETFL);
+      if (flags >= 0 && fcntl(fatalRestore.fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+        WriteWithin(fatalRestore.fd,
+                    std::string_view(fatalRestore.bytes[index], fatalRestore.length[index]),
+                    kWayOutWait);
+      }
+    }
+    if (fatalRestore.restoreSettings) tcsetattr(fatalRestore.fd, TCSANOW, &fatalRestore.settings);
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+constexpr int kRecordedSignals[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals whose default action ends the process; the real-time
+// signals come on top (their numbers are known only at run time).
+constexpr int kOtherEndSignals[] = {SIGTRAP,   SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM,
+                                    SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                    SIGIO,     SIGPWR,  SIGSYS};
+
+bool IsIgnored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Records an end signal unless the parent chose to ignore it (a pipeline
+// that ignores SIGPIPE, a job that ignores SIGALRM).
+void RecordUnlessIgnored(int signal) {
+  if (!IsIgnored(signal)) SetHandler(signal, Record);
+}
+
+}  // namespace
+
+volatile std::sig_atomic_t anySignal = 0;
+volatile std::sig_atomic_t gotInterrupt = 0;
+volatile std::sig_atomic_t gotStop = 0;
+volatile std::sig_atomic_t gotContinue = 0;
+volatile std::sig_atomic_t gotResize = 0;
+volatile std::sig_atomic_t gotEnd = 0;
+FatalRestore fatalRestore;
+
+void Record(int signal) {
+  const int savedErrno = errno;
+  switch (signal) {
+    case SIGINT:
+      gotInterrupt = 1;
+      break;
+    case SIGTSTP:
+      gotStop = 1;
+      break;
+    case SIGCONT:
+      gotContinue = 1;
+      break;
+    case SIGWINCH:
+      gotResize = 1;
+      break;
+    default:
+      gotEnd = signal;
+      break;
+  }
+  anySignal = 1;
+  if (wakePipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+bool Take(volatile std::sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
+int WakeDescriptor() { return wakePipe[0]; }
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  if (handler == RestoreOnFatalSignal) sigaddset(&action.sa_mask, SIGTTOU);
+  action.sa_flags = 0;
+  sigaction(signal, &action, nullptr);
+}
+
+void SetFatalBytes(std::string_view bytes) {
+  const int next = 1 - fatalRestore.current;
+  const std::size_t length = std::min(bytes.size(), kFatalBytesCapacity);
+  std::copy_n(bytes.begin(), length, fatalRestore.bytes[next]);
+  fatalRestore.length[next] = length;
+  // The bytes are in place before a handler can see the switch.
+  std::atomic_signal_fence(std::memory_order_release);
+  fatalRestore.current = next;
+}
+
+void InstallHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+  }
+  for (int signal : kRecordedSignals) SetHandler(signal, Record);
+  for (int signal : kOtherEndSignals) RecordUnlessIgnored(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) RecordUnlessIgnored(signal);
+  for (int signal : kFatalSignals) SetHandler(signal, RestoreOnFatalSignal);
+}
+
+}  // namespace console::signals

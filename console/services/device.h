@@ -1,0 +1,65 @@
+// What lies behind the console: the keyboard side and the output side of a
+// device, its clocks, and the end of the process. The devices are the real
+// terminal, plain text without a terminal, and the fake terminal of the
+// unit tests.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "console/core/key_decoder.h"
+#include "console/core/local_time.h"
+#include "console/core/screen_model.h"
+
+namespace console {
+
+// Output is written in one piece at every flush; a long stream of text in
+// stream mode goes out whenever this much is pending.
+inline constexpr std::size_t kStreamFlushThreshold = 4096;
+
+// The keys the device brings.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+
+  // True when a key is waiting; never blocks.
+  virtual bool KeyWaiting() = 0;
+
+  // Flushes, then waits for the next key. Empty at the end of input (a
+  // terminal that went away, or the end of standard input).
+  virtual std::optional<Key> WaitKey() = 0;
+
+  // True once a break request (Ctrl-C) has arrived.
+  virtual bool BreakRequested() = 0;
+
+  // Forgets the keys waiting (a break discards them).
+  virtual void DiscardKeys() = 0;
+
+  // True when the terminal itself has already shown "^C" for the break.
+  virtual bool EchoedBreak() { return false; }
+};
+
+// What the device shows.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // Stream mode, before the screen is set up: codes written where the
+  // terminal's cursor stands, in the attribute given.
+  virtual void Stream(std::string_view codes, const Attribute& attribute) = 0;
+
+  // Screen mode from now on: the model is the truth and the device shows it.
+  virtual void StartScreen(ScreenModel& model) = 0;
+
+  // Sends everything pending (screen mode: brings the terminal up to date).
+  virtual void Flush() = 0;
+};
+
+class Device : public Keyboard, public Display, public Clocks {
+ public:
+  // Flushes, leaves the terminal as it was found and ends the process.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+}  // namespace console

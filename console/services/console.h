@@ -111,7 +111,7 @@ std::string Argument(int index);
 
 // The codes that NextKey gives for the keys the programs act on. An extended
 // key gives kExtended and then its scan code (scan::kHome, ...); Ctrl-Space
-// gives kExtended alone.
+// is one too, with scan::kCtrl2.
 namespace keycode {
 inline constexpr int kExtended = 0;
 inline constexpr int kCtrlA = 1;

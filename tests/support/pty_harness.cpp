@@ -234,6 +234,28 @@ void AwaitExec(int errorReadFd, pid_t pid, const std::string& program) {
   throw std::system_error(error, std::generic_category(), "cannot run " + program);
 }
 
+// Starts the image in a session of its own with no controlling terminal, its
+// standard streams on the descriptors given, and returns once it has been
+// executed (throws when it could not be).
+pid_t StartWithoutTerminal(const ExecImage& image, const std::string& program, int input,
+                           int output, int errors) {
+  UniqueFd execRead;
+  UniqueFd execWrite;
+  MakePipe(execRead, execWrite);
+  const pid_t pid = fork();
+  if (pid < 0) ThrowErrno("fork");
+  if (pid == 0) {
+    if (setsid() < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
+        dup2(errors, STDERR_FILENO) < 0) {
+      ExecImage::ReportAndExit(execWrite.Get());
+    }
+    image.Exec(execWrite.Get());
+  }
+  execWrite.Reset();
+  AwaitExec(execRead.Get(), pid, program);
+  return pid;
+}
+
 int PcColour(const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
     return kDefaultColour;
@@ -966,28 +988,15 @@ ProcessResult RunWithoutTerminal(const std::string& program,
   UniqueFd outputWrite;
   UniqueFd errorsRead;
   UniqueFd errorsWrite;
-  UniqueFd execRead;
-  UniqueFd execWrite;
   MakePipe(outputRead, outputWrite);
   MakePipe(errorsRead, errorsWrite);
-  MakePipe(execRead, execWrite);
   SigpipeBlock sigpipeBlock;
 
-  pid_t pid = fork();
-  if (pid < 0) ThrowErrno("fork");
-  if (pid == 0) {
-    if (setsid() < 0 || dup2(inputRead.Get(), STDIN_FILENO) < 0 ||
-        dup2(outputWrite.Get(), STDOUT_FILENO) < 0 || dup2(errorsWrite.Get(), STDERR_FILENO) < 0) {
-      ExecImage::ReportAndExit(execWrite.Get());
-    }
-    image.Exec(execWrite.Get());
-  }
+  const pid_t pid =
+      StartWithoutTerminal(image, program, inputRead.Get(), outputWrite.Get(), errorsWrite.Get());
   inputRead.Reset();
   outputWrite.Reset();
   errorsWrite.Reset();
-  execWrite.Reset();
-  AwaitExec(execRead.Get(), pid, program);
-  execRead.Reset();
 
   ProcessResult result;
   std::size_t inputSent = 0;
@@ -1068,27 +1077,13 @@ PlainSession::PlainSession(const std::string& program, const std::vector<std::st
   UniqueFd inputWrite;
   UniqueFd outputRead;
   UniqueFd outputWrite;
-  UniqueFd execRead;
-  UniqueFd execWrite;
   MakePipe(inputRead, inputWrite);
   MakePipe(outputRead, outputWrite);
-  MakePipe(execRead, execWrite);
   UniqueFd errors(Prepare(open("/dev/null", O_WRONLY | O_CLOEXEC), "/dev/null"));
 
-  pid_t pid = fork();
-  if (pid < 0) ThrowErrno("fork");
-  if (pid == 0) {
-    if (setsid() < 0 || dup2(inputRead.Get(), STDIN_FILENO) < 0 ||
-        dup2(outputWrite.Get(), STDOUT_FILENO) < 0 || dup2(errors.Get(), STDERR_FILENO) < 0) {
-      ExecImage::ReportAndExit(execWrite.Get());
-    }
-    image.Exec(execWrite.Get());
-  }
+  pid_ = StartWithoutTerminal(image, program, inputRead.Get(), outputWrite.Get(), errors.Get());
   inputRead.Reset();
   outputWrite.Reset();
-  execWrite.Reset();
-  AwaitExec(execRead.Get(), pid, program);
-  pid_ = pid;
   SetNonBlocking(inputWrite.Get());
   SetNonBlocking(outputRead.Get());
   inputFd_ = inputWrite.Release();

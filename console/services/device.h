@@ -15,7 +15,8 @@
 namespace console {
 
 // Output is written in one piece at every flush; a long stream of text in
-// stream mode goes out whenever this much is pending.
+// stream mode, or on GELMAR's standard output, goes out whenever this much is
+// pending.
 inline constexpr std::size_t kStreamFlushThreshold = 4096;
 
 // The keys the device brings.

@@ -7,12 +7,11 @@
 #include "console/core/cp437.h"
 #include "console/posix/posix_io.h"
 #include "console/services/arguments.h"
+#include "console/services/device.h"
 
 namespace console::standard_output {
 
 namespace {
-
-constexpr std::size_t kFlushThreshold = 4096;
 
 std::string pending;
 std::vector<std::string> arguments;
@@ -34,7 +33,7 @@ void StartProgram(int argc, const char* const* argv) {
 
 void WriteText(std::string_view bytes) {
   pending += bytes;
-  if (pending.size() >= kFlushThreshold) Flush();
+  if (pending.size() >= kStreamFlushThreshold) Flush();
 }
 
 void WriteText(std::int32_t number) { WriteText(std::to_string(number)); }

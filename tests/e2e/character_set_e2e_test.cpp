@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, CharacterSetTest,
 
 // The plain lines, on a terminal that cannot place the cursor (TERM=dumb)
 // and without a terminal: the banner's rule and a typed e acute in the
-// locale's set.
+// locale's set; and, without a terminal, a one-shot's passed e acute.
 struct PlainLinesCase {
   const char* name;
   Locale locale;
@@ -140,7 +140,7 @@ const std::vector<PlainLinesCase> kPlainLines = {
 
 class PlainLines : public ::testing::TestWithParam<PlainLinesCase> {};
 
-TEST_P(PlainLines, OnADumbTerminalAndWithoutOneWriteTheLocalesSet) {
+TEST_P(PlainLines, OnADumbTerminalAndWithoutOneAreInTheLocalesSet) {
   const PlainLinesCase& c = GetParam();
   const std::string question = "VALUE                ? ";
   PtyOptions options = OptionsFor(c.locale);
@@ -161,6 +161,11 @@ TEST_P(PlainLines, OnADumbTerminalAndWithoutOneWriteTheLocalesSet) {
   EXPECT_NE(plain.standardOutput.find(c.rule), std::string::npos) << Visible(plain.standardOutput);
   EXPECT_NE(plain.standardOutput.find(question + c.shown), std::string::npos)
       << Visible(plain.standardOutput);
+  // Stream mode's text there too.
+  const ProcessResult converted = RunWithoutTerminal(
+      "/bin/sh", {"-c", Assignments(c.locale) + "exec \"$0\" \"$1\"", kTalvesko, "1" + c.acute});
+  EXPECT_NE(converted.standardOutput.find("ERROR IN VALUE: " + c.shown + " NOT"), std::string::npos)
+      << Visible(converted.standardOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, PlainLines, ::testing::ValuesIn(kPlainLines),

@@ -63,7 +63,14 @@ const std::vector<KindCase> kKinds = {
     {"SilentOnTheStyle", "xterm-256color", QueryAnswers::kWithoutCursorStyle, std::nullopt, true,
      "\x1b[0 q"},
     {"SilentOnEverything", "xterm-256color", QueryAnswers::kNone, std::nullopt, true, "\x1b[0 q"},
+    // No Ss in their entries (none at all for xterm-kitty here), but they
+    // take cursor shapes.
+    {"Kitty", "xterm-kitty", QueryAnswers::kAsXterm, "\x1b[4 q", true, "\x1b[4 q"},
+    {"RxvtUnicode", "rxvt-unicode-256color", QueryAnswers::kWithoutCursorStyle, std::nullopt,
+     true, "\x1b[0 q"},
+    {"Mlterm", "mlterm", QueryAnswers::kAsXterm, "\x1b[3 q", true, "\x1b[3 q"},
     // No Ss in their entries: never asked, never sent a shape.
+    {"OldRxvt", "rxvt", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
     {"LinuxConsole", "linux", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
     {"GnuScreen", "screen", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
 };

@@ -837,14 +837,18 @@ bool PtySession::WaitUntilBlockedInWrite(std::chrono::milliseconds timeout) {
 }
 
 void PtySession::Resize(int columns, int rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  if (ioctl(master_, TIOCSWINSZ, &size) != 0) ThrowErrno("TIOCSWINSZ");
+  ClaimSize(columns, rows);
   vterm_set_size(vterm_, rows, columns);
   columns_ = columns;
   rows_ = rows;
   cellWrittenAt_.assign(static_cast<std::size_t>(rows_ * columns_), 0);
+}
+
+void PtySession::ClaimSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) ThrowErrno("TIOCSWINSZ");
 }
 
 ExitStatus PtySession::HangUp(std::chrono::milliseconds timeout) {

@@ -230,6 +230,11 @@ class PtySession {
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
 
+  // Tells the program that the terminal has this size (it gets SIGWINCH)
+  // while the screen read here keeps its own: a terminal that claims more
+  // than it shows.
+  void ClaimSize(int columns, int rows);
+
   // Closes the master side of the terminal, as closing a terminal window
   // does: the kernel hangs the terminal up (the program's session gets
   // SIGHUP, its reads and writes fail). Then waits for the end of the

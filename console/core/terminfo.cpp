@@ -22,7 +22,7 @@ TerminalDescription Describe(std::string_view name, const std::optional<Terminfo
   description.capabilities.cursorShapes =
       description.capabilities.cursorShapes || NamesCursorShapeTerminal(name);
   if (!description.screenMode) {
-    description.capabilities = TerminalCapabilities{false, false};
+    description.capabilities = TerminalCapabilities{};
     description.keypadTransmit.clear();
     description.keypadLocal.clear();
     description.editingKeys.clear();

@@ -33,7 +33,7 @@ struct TerminalDescription {
   // sequence), for a terminal that cannot place the cursor or that cannot be
   // trusted to.
   bool screenMode = false;
-  TerminalCapabilities capabilities{false, false};
+  TerminalCapabilities capabilities;
   // Screen mode only: sent when it starts and on every way out. Some
   // terminals (st) send their editing keys as the entry names them only in
   // keypad transmit mode.

@@ -12,6 +12,10 @@ struct TerminalCapabilities {
   bool backgroundColourErase = false;
   // The terminal understands DECSCUSR (cursor shapes).
   bool cursorShapes = false;
+  // With background colour erase, the blanks that ICH and DCH open take the
+  // current background too. Without it the renderer relies on those blanks
+  // only where the current background is the terminal's own.
+  bool shiftsFillWithBackground = false;
 };
 
 }  // namespace console

@@ -221,6 +221,8 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   }
   // Terminals ignore ICH and DCH on a row outside the scroll region.
   const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
+  const bool fillsWithBackground =
+      capabilities_.backgroundColourErase && capabilities_.shiftsFillWithBackground;
   const RowShift plan = PlanRowShift(ShiftableRow{
       .shown = std::span<const Cell>(front_).subspan(static_cast<std::size_t>((row - 1) * columns_),
                                                      static_cast<std::size_t>(columns_)),
@@ -229,6 +231,7 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
       .cursorColumn =
           model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0,
       .pen = pen_,
+      .fillsWithBackground = fillsWithBackground,
       .editable = inRegion,
   });
   if (plan.way == RowShift::Way::kNone) return;
@@ -237,13 +240,13 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   const auto insertBlanks = [&](int column, int count) {
     out += escape::ControlSequence(count, escape::kInsertCharacters);
     std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
-    std::fill(at(column), at(column + count), ShiftFill(pen_));
+    std::fill(at(column), at(column + count), ShiftFill(pen_, fillsWithBackground));
   };
   const auto deleteCells = [&](int column, int count, const Attribute& pen) {
     SetPen(out, pen);
     out += escape::ControlSequence(count, escape::kDeleteCharacters);
     std::move(at(column + count), at(columns_ + 1), at(column));
-    std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill(pen_));
+    std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill(pen_, fillsWithBackground));
   };
   switch (plan.way) {
     case RowShift::Way::kInsert:

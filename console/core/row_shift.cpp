@@ -20,8 +20,8 @@ const Cell& At(std::span<const Cell> cells, int column) {
 
 }  // namespace
 
-Cell ShiftFill(const Attribute& pen) {
-  return pen.background == kDefaultColour ? Cell{' ', pen} : kUnknownCell;
+Cell ShiftFill(const Attribute& pen, bool fillsWithBackground) {
+  return fillsWithBackground || pen.background == kDefaultColour ? Cell{' ', pen} : kUnknownCell;
 }
 
 RowShift PlanRowShift(const ShiftableRow& row) {
@@ -65,9 +65,11 @@ RowShift PlanRowShift(const ShiftableRow& row) {
   const Attribute margin = At(row.wanted, columns).attribute;
   const bool marginFilled = margin.background == kDefaultColour;
   const Attribute deletePen =
-      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(row.pen)) ? row.pen : margin;
-  const Cell deleteFill = ShiftFill(deletePen);
-  const Cell insertFill = ShiftFill(row.pen);
+      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(row.pen, row.fillsWithBackground))
+          ? row.pen
+          : margin;
+  const Cell deleteFill = ShiftFill(deletePen, row.fillsWithBackground);
+  const Cell insertFill = ShiftFill(row.pen, row.fillsWithBackground);
   const int deletePenCost = static_cast<int>(AttributeChange(row.pen, deletePen).size());
   const auto consider = [&best, first](RowShift::Way way, int count, const Attribute& pen,
                                        int cost) {

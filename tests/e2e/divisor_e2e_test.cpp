@@ -104,11 +104,15 @@ Outcome RunGelmar(const std::vector<std::string>& arguments,
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment = locale;
+  const auto replaced = [&locale](std::string_view text) {
+    if (text.starts_with("LC_ALL=") || text.starts_with("LOCPATH=")) return true;
+    return std::any_of(locale.begin(), locale.end(), [text](const std::string& setting) {
+      return text.starts_with(setting.substr(0, setting.find('=') + 1));
+    });
+  };
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
-    if (!text.starts_with("LC_ALL=") && !text.starts_with("LOCPATH=")) {
-      environment.emplace_back(text);
-    }
+    if (!replaced(text)) environment.emplace_back(text);
   }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -357,6 +361,14 @@ TEST(GelmarEndToEndTest, WritesInTheLocalesCharacterSet) {
                                        Destination::kPipe, locale);
     EXPECT_EQ(reported.standardOutput, Normal(Report("?1", 1)));
   }
+}
+
+// A locale that is named but not installed (LOCPATH holds only the tests'
+// Latin-1 locale): its name says UTF-8, and the usage line has its glyphs.
+TEST(GelmarEndToEndTest, ALocaleNamedButNotInstalledIsReadFromItsName) {
+  const std::vector<std::string> locale = {"LC_ALL=", "LC_CTYPE=", "LANG=en_US.UTF-8",
+                                           std::string("LOCPATH=") + TEST_LOCALES_PATH};
+  EXPECT_EQ(RunGelmar({"/?"}, Destination::kPipe, locale).standardOutput, kHelp);
 }
 
 // The failure line names the program, standard output and the system's reason.

@@ -266,6 +266,35 @@ TEST(ColourlessTerminalStreamMode, SendsNoColours) {
   }
 }
 
+// NO_COLOR set and not empty asks for text without colours: stream mode
+// (the converters, KORMANTA's help and refusal) sends none, on a terminal
+// that takes them; KORMANTA's screen keeps its colours, which are its layout.
+TEST(NoColour, StreamModeSendsNoColoursTheScreenKeepsThem) {
+  for (const char* value : {"1", "0", ""}) {
+    PtyOptions options;
+    options.environment = {{"NO_COLOR", value}};
+    const bool plain = *value != '\0';
+    for (const auto& [program, argument] :
+         {std::pair{&kTalvesko, "ff"}, std::pair{&kTalvesko, "fg"}, std::pair{&kKormanta, "?"},
+          std::pair{&kKormanta, "a"}}) {
+      SCOPED_TRACE(testing::Message() << "NO_COLOR=\"" << value << "\" " << argument);
+      PtySession session(*program, {argument}, options);
+      ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+      const std::string& raw = session.RawOutput();
+      EXPECT_NE(raw.find("\r\n"), std::string::npos);
+      EXPECT_EQ(raw.find('\x1b') == std::string::npos, plain) << Visible(raw);
+    }
+  }
+  PtyOptions options;
+  options.environment = {{"NO_COLOR", "1"}};
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? ")) << session.ScreenDump();
+  EXPECT_EQ(session.CellAt(1, 1).foreground, 14);
+  EXPECT_EQ(session.CellAt(1, 1).background, 0);
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
+}
+
 // The one-shot converters, KORMANTA's help among them, at the bottom of the
 // screen: the rows their line ends scroll in keep the terminal's own
 // colours, right of the text as well as on the fresh row.

@@ -59,9 +59,10 @@ RowShift PlanRowShift(const ShiftableRow& row) {
   if (!row.editable || (last - first + 1) < kFewestShiftedCells) return best;
 
   // A DCH fills the right margin with blanks, and an ICH the cells at the
-  // cursor, that are relied on only in the terminal's own colours (see
-  // ShiftFill): a DCH is made in those when the model wants them at the
-  // margin, and in the current colours otherwise, its blanks then drawn.
+  // cursor, that are relied on only in the terminal's own colours unless the
+  // terminal is known to fill them with the current ones (see ShiftFill): a
+  // DCH is made in the terminal's own colours when the model wants them at
+  // the margin, and in the current colours otherwise, its blanks then drawn.
   const Attribute margin = At(row.wanted, columns).attribute;
   const bool marginFilled = margin.background == kDefaultColour;
   const Attribute deletePen =

@@ -19,6 +19,7 @@
 #include "console/posix/posix_io.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
+#include "console/posix/terminal_input.h"
 
 namespace console {
 
@@ -98,9 +99,14 @@ class PlainDevice final : public Device {
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
+  // The last line ends, so that the shell's prompt and the next output
+  // start on a line of their own.
   [[noreturn]] void Exit(int code) override {
     TakeTranscript();
-    if (model_ != nullptr) transcript_.Finish(*model_, out_);
+    if (model_ != nullptr) {
+      transcript_.Finish(*model_, out_);
+      if (transcript_.RowStarted()) out_ += kLineEnd;
+    }
     SendPending();
     std::exit(code);
   }
@@ -123,7 +129,9 @@ class PlainDevice final : public Device {
       const int ready =
           ppoll(&input, 1, timeout < 0 ? nullptr : &wait, watchContinue_ ? &waitMask_ : nullptr);
       if (ready > 0) {
-        char bytes[256];
+        // One byte at a time: what follows the last key needed is left for
+        // the next reader of the input.
+        char bytes[TerminalInput::kReadSize];
         const ssize_t count = read(input_, bytes, sizeof bytes);
         if (count > 0) {
           const std::string_view arrived(bytes, static_cast<std::size_t>(count));
@@ -157,13 +165,16 @@ class PlainDevice final : public Device {
   // What the terminal's echo has shown counts as written, so that each
   // answer shows once: printable characters as they are, any other byte as
   // a code that matches no row (the row then goes out again whole), each
-  // line end (10, or 13 and its 10) as the end of the row.
+  // line end (10, or 13 and its 10, which may come in a read of its own) as
+  // the end of the row.
   void NoteEcho(std::string_view bytes) {
     std::string shown;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(bytes[i]);
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      const bool afterCarriageReturn = echoedCarriageReturn_;
+      echoedCarriageReturn_ = byte == '\r';
+      if (byte == '\n' && afterCarriageReturn) continue;
       if (byte == '\n' || byte == '\r') {
-        if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         transcript_.Shown(shown, true);
         shown.clear();
       } else {
@@ -187,6 +198,7 @@ class PlainDevice final : public Device {
   Transcript transcript_;
   std::string out_;
   bool endOfInput_ = false;
+  bool echoedCarriageReturn_ = false;  // the last byte echoed was 13
 };
 
 }  // namespace

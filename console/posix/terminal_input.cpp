@@ -20,6 +20,11 @@ TerminalInput::Result TerminalInput::Wait(int timeout) {
   return {};
 }
 
+bool TerminalInput::Ready() const {
+  pollfd input{fd_, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0;
+}
+
 TerminalInput::Result TerminalInput::Read() {
   const ssize_t count = read(fd_, bytes_, sizeof bytes_);
   if (count > 0) return {Outcome::kRead, std::string_view(bytes_, static_cast<std::size_t>(count))};

@@ -1,9 +1,13 @@
 // What the terminal sends, read in one place with one reading of the
 // errors: the one read(2) of the terminal layer, the poll(2) that waits for
-// it, and the signals' wake-up pipe that ends a wait early.
+// it, and the signals' wake-up pipe that ends a wait early. It reads one
+// byte at a time, as a shell's read does: nothing past the key that is
+// needed is taken from the terminal, so that what follows the last answer
+// is left for the next program that reads it.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string_view>
 
 namespace console {
@@ -23,6 +27,9 @@ class TerminalInput {
     std::string_view bytes;  // valid until the next read
   };
 
+  // How much one read takes.
+  static constexpr std::size_t kReadSize = 1;
+
   explicit TerminalInput(int fd) : fd_(fd) {}
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -30,6 +37,9 @@ class TerminalInput {
   // Waits up to timeout milliseconds (-1: no limit) for bytes or a signal's
   // wake-up, and reads once when the terminal has something to tell.
   Result Wait(int timeout);
+
+  // True when the terminal has bytes to read now.
+  bool Ready() const;
 
   // Reads at once. Outside the foreground this stops the process (SIGTTIN)
   // until it is continued; the read then fails with EINTR.
@@ -41,7 +51,7 @@ class TerminalInput {
 
  private:
   int fd_;
-  char bytes_[256]{};
+  char bytes_[kReadSize]{};
 };
 
 }  // namespace console

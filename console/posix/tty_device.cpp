@@ -106,7 +106,7 @@ class TerminalDevice final : public Device {
     HandleSignals();
     if (output_.InScreenMode()) {
       if (jobs_.Away()) return;  // not the program's terminal to draw on
-      answers_.Ask(writer_.Pending(), settings_.Raw());
+      if (answers_.Due(settings_.Raw())) answers_.Ask(writer_.Pending(), InputWaiting());
       output_.Draw(writer_.Pending());
     }
     SendPending();
@@ -148,9 +148,12 @@ class TerminalDevice final : public Device {
     return breakRequested_;
   }
 
-  // An answer on its way is taken first, so that it is not thrown away half.
+  // The answers that have arrived are taken first, so that none is thrown
+  // away half and the way out knows which are still to come.
   void DiscardKeys() override {
-    if (answers_.Waiting() && !jobs_.Away()) ReadAvailable(0);
+    if (answers_.Outstanding() && !jobs_.Away()) {
+      answers_.TakeArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
+    }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);
   }
@@ -178,6 +181,11 @@ class TerminalDevice final : public Device {
       if (!settings_.EnterRaw()) return;
       HandleSignals();
     }
+  }
+
+  // Keys typed ahead: read already, or waiting in the terminal.
+  bool InputWaiting() const {
+    return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready();
   }
 
   // Waits up to timeout milliseconds (-1: no limit) for bytes from the

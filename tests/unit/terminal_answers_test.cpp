@@ -67,6 +67,7 @@ TEST(TerminalAnswers, TheWayOutReadsUpToTheLastAnswerAndNoFurther) {
   ASSERT_EQ(pipe(pipeFds), 0);
   const std::string input = std::string("ab\x1bP1$r4 q\x1b\\c\x1b[?64c") + "REST";
   ASSERT_EQ(write(pipeFds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(pipeFds[1]);
   TerminalInput terminal(pipeFds[0]);
   TerminalAnswers answers;
   answers.Start(true);
@@ -82,9 +83,16 @@ TEST(TerminalAnswers, TheWayOutReadsUpToTheLastAnswerAndNoFurther) {
   char rest[16] = {};
   EXPECT_EQ(read(pipeFds[0], rest, sizeof rest), 4);
   EXPECT_EQ(std::string(rest), "REST");
+  close(pipeFds[0]);
+}
 
+TEST(TerminalAnswers, TheWayOutWaitsForSilentAnswersUntilTheLimit) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  TerminalInput terminal(pipeFds[0]);
   TerminalAnswers silent;
   silent.Start(true);
+  std::string out;
   silent.Ask(out, false);
   const auto start = TerminalAnswers::Clock::now();
   silent.AwaitRest(terminal, [](std::string_view) {});

@@ -43,7 +43,6 @@ class TerminalAnswers {
   // never asked, and the way out sets the terminal's own cursor style.
   void Ask(std::string& out, bool inputWaiting);
 
-  bool Waiting() const { return replies_.Waiting(); }
   bool Outstanding() const { return replies_.Outstanding(); }
   std::optional<Clock::time_point> Deadline() const { return replies_.Deadline(); }
 

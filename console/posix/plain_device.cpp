@@ -2,11 +2,9 @@
 // terminal.
 #include "console/posix/plain_device.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -38,6 +36,7 @@ class PlainDevice final : public Device {
   PlainDevice(std::string programName, int input)
       : programName_(std::move(programName)),
         input_(input),
+        reader_(input),
         keys_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true,
                                   .characterSet = ProcessCharacterSet()}) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
@@ -48,11 +47,13 @@ class PlainDevice final : public Device {
       sigset_t continueSignal;
       sigemptyset(&continueSignal);
       sigaddset(&continueSignal, SIGCONT);
-      sigprocmask(SIG_BLOCK, &continueSignal, &waitMask_);
-      sigdelset(&waitMask_, SIGCONT);
+      sigset_t waitMask;
+      sigprocmask(SIG_BLOCK, &continueSignal, &waitMask);
+      sigdelset(&waitMask, SIGCONT);
+      reader_.SetWaitMask(waitMask);
       signals::SetHandler(SIGCONT, signals::Record);
-      watchContinue_ = true;
     }
+    echoing_ = EchoingTerminal();
   }
   ~PlainDevice() override { Flush(); }
 
@@ -67,6 +68,7 @@ class PlainDevice final : public Device {
   }
 
   void Flush() override {
+    readsSinceFlush_ = 0;
     TakeTranscript();
     SendPending();
   }
@@ -89,6 +91,11 @@ class PlainDevice final : public Device {
       if (keys_.HasKey()) return keys_.Pop();
       if (endOfInput_) return std::nullopt;
       TakeContinue();
+      if (readsSinceFlush_ < kReadsBetweenFlushes && reader_.Ready()) {
+        ++readsSinceFlush_;  // no wait: the flush waits until the input does
+        ReadAvailable(0);
+        continue;
+      }
       Flush();
       ReadAvailable(MillisecondsUntil(keys_.Deadline()));
     }
@@ -115,7 +122,10 @@ class PlainDevice final : public Device {
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
   void TakeContinue() {
-    if (signals::Take(signals::gotContinue) && model_ != nullptr) transcript_.WriteRowAgain();
+    if (!signals::Take(signals::gotContinue)) return;
+    reader_.Forget();
+    echoing_ = EchoingTerminal();
+    if (model_ != nullptr) transcript_.WriteRowAgain();
   }
 
   void TakeTranscript() {
@@ -124,24 +134,19 @@ class PlainDevice final : public Device {
 
   void ReadAvailable(int timeout) {
     if (!endOfInput_) {
-      pollfd input{input_, POLLIN, 0};
-      const timespec wait{timeout / 1000, timeout % 1000 * 1'000'000L};
-      const int ready =
-          ppoll(&input, 1, timeout < 0 ? nullptr : &wait, watchContinue_ ? &waitMask_ : nullptr);
-      if (ready > 0) {
-        // One byte at a time: what follows the last key needed is left for
-        // the next reader of the input.
-        char bytes[TerminalInput::kReadSize];
-        const ssize_t count = read(input_, bytes, sizeof bytes);
-        if (count > 0) {
-          const std::string_view arrived(bytes, static_cast<std::size_t>(count));
-          if (model_ != nullptr && EchoingTerminal()) NoteEcho(arrived);
-          keys_.Feed(arrived, Clock::now());
-        } else if (count == 0 || errno != EINTR) {
+      const TerminalInput::Result result = reader_.Wait(timeout);
+      switch (result.outcome) {
+        case TerminalInput::Outcome::kRead:
+          if (model_ != nullptr && echoing_) NoteEcho(result.bytes);
+          keys_.Feed(result.bytes, Clock::now());
+          break;
+        case TerminalInput::Outcome::kRefused:
+        case TerminalInput::Outcome::kGone:
           endOfInput_ = true;
-        }
-      } else if (ready < 0 && errno != EINTR) {
-        endOfInput_ = true;
+          break;
+        case TerminalInput::Outcome::kNothing:
+        case TerminalInput::Outcome::kSignalled:
+          break;
       }
     }
     if (endOfInput_) {
@@ -190,9 +195,10 @@ class PlainDevice final : public Device {
   }
 
   std::string programName_;
-  int input_;                   // standard input, or a pipe in the tests
-  bool watchContinue_ = false;  // input is a terminal: a continue is looked for
-  sigset_t waitMask_{};         // the signal mask during the wait
+  int input_;             // standard input, or a pipe in the tests
+  TerminalInput reader_;  // reads input_
+  bool echoing_ = false;  // input_ is a terminal that echoes what is typed
+  int readsSinceFlush_ = 0;
   KeySource keys_;
   ScreenModel* model_ = nullptr;
   Transcript transcript_;

@@ -103,6 +103,7 @@ class TerminalDevice final : public Device {
 
   void Flush() override {
     HandleSignals();
+    readsSinceFlush_ = 0;
     if (output_.InScreenMode()) {
       if (jobs_.Away()) return;  // not the program's terminal to draw on
       if (answers_.Due(settings_.Raw())) answers_.Ask(writer_.Pending(), InputWaiting());
@@ -131,6 +132,11 @@ class TerminalDevice final : public Device {
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
       if (keys_.HasKey()) return keys_.Pop();
+      if (!jobs_.Away() && readsSinceFlush_ < kReadsBetweenFlushes && input_.Ready()) {
+        ++readsSinceFlush_;  // no wait: the flush waits until the input does
+        ReadAvailable(0);
+        continue;
+      }
       Flush();
       if (!jobs_.Away()) {
         ReadAvailable(MillisecondsUntil(Earliest(keys_.Deadline(), answers_.Deadline())));
@@ -155,6 +161,7 @@ class TerminalDevice final : public Device {
     }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);
+    input_.Forget();
   }
 
   bool EchoedBreak() override { return settings_.EchoesBreak(); }
@@ -183,7 +190,7 @@ class TerminalDevice final : public Device {
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
-  bool InputWaiting() const {
+  bool InputWaiting() {
     return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready();
   }
 
@@ -255,6 +262,7 @@ class TerminalDevice final : public Device {
   // screen drawn at the next flush; outside it nothing is drawn.
   void Continue() {
     HandleEndSignal();
+    input_.Forget();
     output_.SetSize(QuerySize(fd_));
     if (!jobs_.LookAgain()) return;
     settings_.Forget();
@@ -318,6 +326,7 @@ class TerminalDevice final : public Device {
   KeySource keys_{KeyDecoder::Options{.characterSet = ProcessCharacterSet()}};
   bool breakRequested_ = false;
   bool restored_ = false;
+  int readsSinceFlush_ = 0;
 };
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST(InputEndToEndTest, APlainTextSessionAnsweredQuestionByQuestion) {
   const std::regex sessionLines(
       "FROM BASE \\(RETURN=10\\)\\? 16\r\n"
       "TO BASE   \\(RETURN=10\\)\\? \r\n"
-      "VALUE                \\? f\af\r\n"
+      "VALUE                \\? \aff\r\n"
       "FF IN BASE 16 IS  255  IN BASE 10\r\n"
       "AGAIN \\(n,Y\\)\\? n\r\n"
       " DATE: [A-Z][a-z]{2} \\d{1,2}-[A-Z][a-z]+-\\d{4} \\d\\d:\\d\\d:\\d\\d   "
@@ -310,7 +310,7 @@ TEST(InputEndToEndTest, LinesFromAFileEndWithLineFeedOrCarriageReturnLineFeed) {
     EXPECT_EQ(output.substr(from, output.find(" DATE: ") - from),
               kFromBase +
                   "16\r\n"
-                  "TO BASE   (RETURN=10)? \r\n"
+                  "TO BASE   (RETURN=10)?\r\n"
                   "VALUE                ? ff\r\n"
                   "FF IN BASE 16 IS  255  IN BASE 10\r\n" +
                   kAgain + "n\r\n")

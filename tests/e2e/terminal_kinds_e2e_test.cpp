@@ -199,7 +199,7 @@ TEST(KeypadTransmit, StSendsItsEditingKeys) {
   EXPECT_EQ(Count(raw, kTransmit), 1u) << Visible(raw);
   EXPECT_EQ(Count(raw, kLocal), 1u) << Visible(raw);
   EXPECT_LT(raw.find(kTransmit), raw.find("FROM BASE")) << Visible(raw);
-  EXPECT_GT(raw.find(kLocal), raw.rfind('9')) << Visible(raw);
+  EXPECT_GT(raw.find(kLocal), raw.find("a9")) << Visible(raw);
   ASSERT_TRUE(session.SettingsAtExit().has_value());
   EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
 }

@@ -190,9 +190,7 @@ class TerminalDevice final : public Device {
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
-  bool InputWaiting() {
-    return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready();
-  }
+  bool InputWaiting() { return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready(); }
 
   // Waits up to timeout milliseconds (-1: no limit) for bytes from the
   // terminal or a signal, and feeds what arrives to the decoder, the

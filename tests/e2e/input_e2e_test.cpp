@@ -267,9 +267,9 @@ TEST(InputEndToEndTest, WithoutATerminalTheLastLineEnds) {
     std::string lastLine;
     int code;
   };
-  for (const Case& c : {Case{"16\r\rff\rn\r", "", 0},
-                        Case{"16\r\rf", "VALUE                ? f", 255},
-                        Case{"", "FROM BASE (RETURN=10)? ", 255}}) {
+  for (const Case& c :
+       {Case{"16\r\rff\rn\r", "", 0}, Case{"16\r\rf", "VALUE                ? f", 255},
+        Case{"", "FROM BASE (RETURN=10)? ", 255}}) {
     SCOPED_TRACE(Visible(c.input));
     const ProcessResult result = RunWithoutTerminal(kKormanta, {}, c.input);
     EXPECT_EQ(result.status, ExitStatus::ExitedWith(c.code));
@@ -289,9 +289,8 @@ TEST(InputEndToEndTest, WithoutATerminalTheLastLineEnds) {
 // Nothing is read past the last key needed: the rest of a script's input is
 // left for the next program that reads it.
 TEST(InputEndToEndTest, WithoutATerminalTheInputAfterTheLastAnswerIsLeft) {
-  const ProcessResult result =
-      RunWithoutTerminal("/bin/sh", {"-c", "\"$0\" >/dev/null; cat", kKormanta},
-                         std::string("16\r\rff\rn\rREST\n"));
+  const ProcessResult result = RunWithoutTerminal(
+      "/bin/sh", {"-c", "\"$0\" >/dev/null; cat", kKormanta}, std::string("16\r\rff\rn\rREST\n"));
   EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
   EXPECT_EQ(result.standardOutput, "REST\n");
 }

@@ -43,13 +43,11 @@ std::string kormanta = KORMANTA_PATH;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 struct Run {
-  long peak = 0;        // kB
-  double seconds = 0;   // the run's time, or the flood's
+  long peak = 0;       // kB
+  double seconds = 0;  // the run's time, or the flood's
 };
 
 // A run in a new session (no terminal: plain text), standard input a pipe
@@ -226,9 +224,10 @@ void PrintLatency(const char* form, std::optional<double> milliseconds) {
 int main(int argc, char** argv) {
   if (argc > 1) kormanta = argv[1];
   std::printf("%s\n", kormanta.c_str());
-  std::printf("KORMANTA's peak resident memory, %zu NUL bytes at the VALUE question (kB),\n"
-              "and the time the run takes (piped) or the flood takes (pty)\n",
-              kFloodBytes);
+  std::printf(
+      "KORMANTA's peak resident memory, %zu NUL bytes at the VALUE question (kB),\n"
+      "and the time the run takes (piped) or the flood takes (pty)\n",
+      kFloodBytes);
   std::printf("  %-34s %10s %10s %10s %11s\n", "form", "idle", "flood", "growth", "time");
   if (access(kTime, X_OK) == 0) {
     const auto idle = PipedRun(0);

@@ -27,8 +27,9 @@ int RowOf(const PtySession& session, const std::string& text) {
 }
 
 TEST(LateAnswers, DuringTheRunAreNotTyped) {
-  PtySession session(kKormanta, {},
-                     PtyOptions{.environment = {}, .answers = QueryAnswers::kAsXterm, .answerDelay = kSlowLink});
+  PtySession session(
+      kKormanta, {},
+      PtyOptions{.environment = {}, .answers = QueryAnswers::kAsXterm, .answerDelay = kSlowLink});
   ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)?")) << session.ScreenDump();
   ASSERT_TRUE(session.HoldsAnswers()) << "the questions go out with the first screen";
   ASSERT_TRUE(session.WaitUntil([&] { return !session.HoldsAnswers(); }));

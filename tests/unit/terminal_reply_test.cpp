@@ -198,7 +198,8 @@ const std::vector<TimedCase> kTimedCases = {
     // Answers after the wait are known by their form, whenever they come,
     // split anywhere, with keys around them.
     {"LateAnswers",
-     {{kLate, "a\x1bP1$r4 q\x1b\\b", "ab"}, {kLate + 1ms, "c" + std::string(kAttributes) + "d", "cd"}},
+     {{kLate, "a\x1bP1$r4 q\x1b\\b", "ab"},
+      {kLate + 1ms, "c" + std::string(kAttributes) + "d", "cd"}},
      "4",
      false},
     {"LateAnswersSplitBySlowLink",
@@ -211,7 +212,9 @@ const std::vector<TimedCase> kTimedCases = {
      "4",
      false},
     {"LateInvalidRequestAnswer",
-     {{kLate, "\x1bP0$r\x1b\\", ""}, {kLate + 1ms, "\x1bP", "\x1bP"}, {kLate + 2ms, kAttributes, ""}},
+     {{kLate, "\x1bP0$r\x1b\\", ""},
+      {kLate + 1ms, "\x1bP", "\x1bP"},
+      {kLate + 2ms, kAttributes, ""}},
      {},
      false},
     // After the wait, what is no answer passes at once, or once it can be
@@ -232,7 +235,9 @@ const std::vector<TimedCase> kTimedCases = {
      true},
     // Once the device attributes have come, nothing is held.
     {"AfterTheAnswers",
-     {{0ms, kAttributes, ""}, {kLate, std::string(kAttributes) + "\x1bP1$r2 q\x1b\\\x1b", std::string(kAttributes) + "\x1bP1$r2 q\x1b\\\x1b"}},
+     {{0ms, kAttributes, ""},
+      {kLate, std::string(kAttributes) + "\x1bP1$r2 q\x1b\\\x1b",
+       std::string(kAttributes) + "\x1bP1$r2 q\x1b\\\x1b"}},
      {},
      false},
 };

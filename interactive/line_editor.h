@@ -52,9 +52,9 @@ struct EditState {
 enum class Drawing : std::uint8_t {
   kNothing,
   kBell,
-  kRow,          // the row blanked, then the prompt and the text written again
-  kText,         // the text written from the start column (it has not become shorter)
-  kCursorShape,  // the cursor shape of the mode now in force
+  kRow,            // the row blanked, then the prompt and the text written again
+  kText,           // the text written from the start column (it has not become shorter)
+  kCursorShape,    // the cursor shape of the mode now in force
   kEraseLeft,      // BackSpace: EraseLeft deletes and draws
   kEraseAtCursor,  // Del: EraseAtCursor deletes and draws
 };

@@ -160,15 +160,23 @@ class InterruptedWrite : public ::testing::Test {
     return bytes;
   }
 
-  // Everything until the writer has ended and the pipe is empty.
-  std::string ReadToTheEnd() {
+  // Everything until the writer has ended and the pipe is empty. A writer
+  // that sends more than most bytes (some twice), or never ends, loses its
+  // reader: its write fails and it ends.
+  std::string ReadToTheEnd(std::size_t most) {
     std::string bytes;
-    while (!done_ || BytesInPipe() > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((!done_ || BytesInPipe() > 0) && bytes.size() <= most &&
+           std::chrono::steady_clock::now() < deadline) {
       if (BytesInPipe() == 0) {
         std::this_thread::sleep_for(1ms);
         continue;
       }
       bytes += Read(capacity_);
+    }
+    if (!done_) {
+      close(ends_[0]);
+      ends_[0] = -1;
     }
     writer_.join();
     return bytes;
@@ -253,7 +261,7 @@ TEST_F(InterruptedWrite, EveryByteArrivesOnceAndInOrder) {
           received += Read(capacity_);
         }
       }
-      received += ReadToTheEnd();
+      received += ReadToTheEnd(bytes.size());
       EXPECT_TRUE(succeeded_);
       ASSERT_EQ(received.size(), bytes.size());
       EXPECT_TRUE(received == bytes) << "the bytes differ from byte "
@@ -292,7 +300,7 @@ TEST_F(InterruptedWrite, ABreakStopsTheWriteWhereItGot) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!done_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(done_) << "the write did not give way to the break";
-    std::string received = ReadToTheEnd();
+    std::string received = ReadToTheEnd(bytes.size() + capacity_);
     EXPECT_TRUE(succeeded_) << "an interruption is no failure";
     EXPECT_TRUE(signals::Take(signals::gotInterrupt));
     if (full) {
@@ -306,7 +314,7 @@ TEST_F(InterruptedWrite, ABreakStopsTheWriteWhereItGot) {
     done_ = false;
     writerTask_ = 0;
     StartWriter([&writer](int, std::string_view) { return writer.Send(); }, "");
-    received += ReadToTheEnd();
+    received += ReadToTheEnd(bytes.size());
     EXPECT_TRUE(succeeded_);
     EXPECT_EQ(received, bytes);
     EXPECT_TRUE(writer.Pending().empty());
@@ -343,7 +351,7 @@ TEST_F(InterruptedWrite, TheBoundedWriteWaitsOnThroughASignal) {
   ASSERT_TRUE(Interrupt());
   EXPECT_FALSE(done_) << "gave up at the signal";
   ASSERT_EQ(Read(capacity_), filler);
-  EXPECT_EQ(ReadToTheEnd(), bytes);
+  EXPECT_EQ(ReadToTheEnd(bytes.size()), bytes);
   EXPECT_EQ(written, bytes.size());
 }
 

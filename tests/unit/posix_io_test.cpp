@@ -1,14 +1,16 @@
-// Writes to a descriptor whose reader is slow, with signals that interrupt
-// them: a pipe with a small buffer stands for the terminal, and a handler
-// installed without SA_RESTART makes a blocked write return early for real,
-// before any byte (EINTR) or after some (a short count). The bytes must
-// arrive exactly, in order, once; a write that gives way to a break must say
-// how far it got. Then the bounded write of the way out, on a buffer that
-// stays full or that a signal interrupts while it waits for room.
+// Writes to a descriptor whose reader is slow; a pipe with a small buffer
+// stands for the terminal. The bounded write of the way out gives up on a
+// buffer that stays full; the write of every byte waits for room on a
+// descriptor left non-blocking. Then writes that signals interrupt for real,
+// through a handler installed without SA_RESTART: before any byte (EINTR) or
+// after some (a short count). The bytes must arrive exactly, in order, once;
+// a write that gives way to a break says how far it got; the bounded write
+// waits on through a signal.
 #include "console/posix/posix_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -62,6 +65,37 @@ TEST_F(SmallPipe, WriteWithinSendsWhatFitsThenGivesUp) {
   ASSERT_EQ(read(ends_[0], drained.data(), drained.size()), capacity_);
   EXPECT_EQ(drained, bytes.substr(0, drained.size()));
   EXPECT_EQ(WriteWithin(ends_[1], "more", 20ms), 4u) << "room again";
+}
+
+// A descriptor that another program left non-blocking: WriteAll waits for
+// room instead of failing, and a reader that drains the pipe slowly gets
+// every byte once, in order, though it takes many partial writes.
+TEST_F(SmallPipe, WriteAllWaitsForRoomOnANonBlockingDescriptor) {
+  Fill();
+  std::string bytes;
+  for (int i = 0; bytes.size() < 5 * static_cast<std::size_t>(capacity_); ++i) {
+    bytes += std::to_string(i) + ' ';
+  }
+  std::string drained;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(50ms);  // the writer finds the pipe full
+    const std::size_t expected = static_cast<std::size_t>(capacity_) + bytes.size();
+    char chunk[512];
+    while (drained.size() < expected) {
+      pollfd ready{ends_[0], POLLIN, 0};
+      if (poll(&ready, 1, 10000) != 1) break;
+      const ssize_t got = read(ends_[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      drained.append(chunk, static_cast<std::size_t>(got));
+    }
+  });
+  const bool written = WriteAll(ends_[1], bytes);
+  close(ends_[1]);  // the reader sees the end
+  ends_[1] = -1;
+  reader.join();
+  EXPECT_TRUE(written) << std::strerror(errno);
+  ASSERT_EQ(drained.size(), static_cast<std::size_t>(capacity_) + bytes.size());
+  EXPECT_EQ(drained.substr(static_cast<std::size_t>(capacity_)), bytes);
 }
 
 // ---------------------------------------------------------------------------

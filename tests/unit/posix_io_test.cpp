@@ -153,18 +153,30 @@ class InterruptedWrite : public ::testing::Test {
     });
   }
 
-  // True once the writer sleeps in write(2) (the pipe is full); false when
-  // it has finished instead, or at the deadline.
+  // The system call the writer sleeps in; -1 while it runs.
+  long WriterSleepsIn() {
+    if (writerTask_ == 0) return -1;
+    std::ifstream file("/proc/self/task/" + std::to_string(writerTask_) + "/syscall");
+    std::string line;
+    std::getline(file, line);
+    return line.empty() || line == "running" ? -1 : std::stol(line);
+  }
+
+  static bool IsPoll(long call) {
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll;
+  }
+
+  // True once the writer sleeps in write(2), or in poll(2) on a descriptor
+  // left non-blocking, with the pipe full; false when it has finished
+  // instead, or at the deadline.
   bool WriterBlocked() {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    const std::string write = std::to_string(SYS_write) + " ";
     while (std::chrono::steady_clock::now() < deadline && !done_) {
-      if (writerTask_ != 0) {
-        std::ifstream file("/proc/self/task/" + std::to_string(writerTask_) + "/syscall");
-        std::string line;
-        std::getline(file, line);
-        if (line.starts_with(write) && BytesInPipe() == capacity_) return true;
-      }
+      const long call = WriterSleepsIn();
+      if ((call == SYS_write || IsPoll(call)) && BytesInPipe() == capacity_) return true;
       std::this_thread::sleep_for(1ms);
     }
     return false;
@@ -232,6 +244,9 @@ enum class When {
   kBeforeAnyByte,   // the pipe is full when the write begins
   kAfterSomeBytes,  // the write fills the empty pipe, then blocks
   kAtEveryPage,     // both, again and again, while the reader takes a page at a time
+  // On a descriptor that another program left non-blocking, each wait for
+  // room, while the reader takes a page at a time.
+  kWaitingForRoom,
 };
 
 struct RoutineCase {
@@ -257,13 +272,17 @@ const RoutineCase kRoutines[] = {
 };
 
 TEST_F(InterruptedWrite, EveryByteArrivesOnceAndInOrder) {
-  for (const When when : {When::kBeforeAnyByte, When::kAfterSomeBytes, When::kAtEveryPage}) {
+  for (const When when : {When::kBeforeAnyByte, When::kAfterSomeBytes, When::kAtEveryPage,
+                          When::kWaitingForRoom}) {
     for (const RoutineCase& routine : kRoutines) {
-      SCOPED_TRACE(std::string(routine.name) + (when == When::kBeforeAnyByte    ? " before any byte"
-                                                : when == When::kAfterSomeBytes ? " after some bytes"
-                                                                                : " at every page"));
+      static constexpr const char* kWhen[] = {" before any byte", " after some bytes",
+                                              " at every page", " waiting for room"};
+      SCOPED_TRACE(std::string(routine.name) + kWhen[static_cast<int>(when)]);
       TearDown();
       SetUp();
+      if (when == When::kWaitingForRoom) {
+        ASSERT_EQ(fcntl(ends_[1], F_SETFL, fcntl(ends_[1], F_GETFL) | O_NONBLOCK), 0);
+      }
       done_ = false;
       writerTask_ = 0;
       const std::string filler(capacity_, '.');
@@ -283,6 +302,14 @@ TEST_F(InterruptedWrite, EveryByteArrivesOnceAndInOrder) {
         ASSERT_TRUE(WriterBlocked());
         ASSERT_TRUE(Interrupt());
         ASSERT_TRUE(WriterBlocked()) << "the write was not taken up again";
+      } else if (when == When::kWaitingForRoom) {
+        while (received.size() + capacity_ < bytes.size()) {
+          ASSERT_TRUE(WriterBlocked()) << "after " << received.size() << " bytes";
+          ASSERT_TRUE(IsPoll(WriterSleepsIn())) << "a non-blocking write waits in poll(2)";
+          ASSERT_TRUE(Interrupt());
+          ASSERT_TRUE(WriterBlocked()) << "not waiting again after " << received.size();
+          received += Read(capacity_);
+        }
       } else {
         // Each page read lets the blocked write take a page more and block
         // again with some bytes written; each interruption of the write
@@ -371,15 +398,7 @@ TEST_F(InterruptedWrite, TheBoundedWriteWaitsOnThroughASignal) {
   bool waiting = false;
   while (!waiting && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
-    if (writerTask_ == 0) continue;
-    std::ifstream file("/proc/self/task/" + std::to_string(writerTask_) + "/syscall");
-    std::string line;
-    std::getline(file, line);
-    const int number = line.empty() || line == "running" ? -1 : std::stoi(line);
-#ifdef SYS_poll
-    waiting = number == SYS_poll;
-#endif
-    waiting = waiting || number == SYS_ppoll;
+    waiting = IsPoll(WriterSleepsIn());
   }
   ASSERT_TRUE(waiting) << "never waited for room";
   ASSERT_TRUE(Interrupt());

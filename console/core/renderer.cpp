@@ -73,14 +73,14 @@ std::string CursorShapeSequence(const CursorShape& shape) {
   return std::string(lines >= 4 ? escape::kSteadyBlock : escape::kSteadyUnderline);
 }
 
-void AppendStreamText(std::string& out, std::string_view codes) {
+void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set) {
   for (char c : codes) {
     const auto code = static_cast<std::uint8_t>(c);
     if (c == escape::kBell || c == escape::kBackSpace || c == escape::kLineFeed ||
         c == escape::kCarriageReturn) {
       out += c;
     } else {
-      out += Cp437Glyph(code);
+      out += Cp437Glyph(code, set);
     }
   }
 }
@@ -220,6 +220,8 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   }
   // Terminals ignore ICH and DCH on a row outside the scroll region.
   const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
+  const bool fillsWithBackground =
+      capabilities_.backgroundColourErase && capabilities_.shiftsFillWithBackground;
   shown_.CopyRow(row, shownRow_);
   const RowShift plan = PlanRowShift(ShiftableRow{
       .shown = shownRow_,
@@ -228,18 +230,19 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
       .cursorColumn =
           model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0,
       .pen = pen_,
+      .fillsWithBackground = fillsWithBackground,
       .editable = inRegion,
   });
   if (plan.way == RowShift::Way::kNone) return;
   MoveTo(out, plan.column, row);
   const auto insertBlanks = [&](int column, int count) {
     out += escape::ControlSequence(count, escape::kInsertCharacters);
-    shown_.Insert(row, column, count, ShiftFill(pen_));
+    shown_.Insert(row, column, count, ShiftFill(pen_, fillsWithBackground));
   };
   const auto deleteCells = [&](int column, int count, const Attribute& pen) {
     SetPen(out, pen);
     out += escape::ControlSequence(count, escape::kDeleteCharacters);
-    shown_.Delete(row, column, count, ShiftFill(pen_));
+    shown_.Delete(row, column, count, ShiftFill(pen_, fillsWithBackground));
   };
   switch (plan.way) {
     case RowShift::Way::kInsert:
@@ -307,7 +310,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
         for (int between = cursorColumn_; between < column && rewritable; ++between) {
           const Cell same = Wanted(model, between, row);
           rewritable = LooksAlike(same, Cell{same.code, pen_});
-          gap += Cp437Glyph(same.code);
+          gap += Cp437Glyph(same.code, characterSet_);
         }
         if (rewritable && gap.size() < static_cast<std::size_t>(render_cost::kShortestMove)) {
           out += gap;
@@ -322,7 +325,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       // blink may stay.
       const bool keepPen = IsBlank(cell.code) && pen_.background == cell.attribute.background;
       if (!keepPen) SetPen(out, cell.attribute);
-      out += Cp437Glyph(cell.code);
+      out += Cp437Glyph(cell.code, characterSet_);
       shown_.Set(column, row, Cell{cell.code, pen_});
       // After the last column the terminal's cursor waits to wrap (column 0
       // of the row); it is placed explicitly before the next cell.

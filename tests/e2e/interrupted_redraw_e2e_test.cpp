@@ -33,7 +33,8 @@ PtyOptions WithoutBackgroundColourErase() {
 // KORMANTA at its first question with "16" typed, all its output read.
 void ReachTheFirstQuestion(PtySession& session) {
   ASSERT_TRUE(session.WaitUntil([&] {
-    return session.RowText(7) == "FROM BASE (RETURN=10)?" && session.CursorPosition() == Position{24, 7};
+    return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
+           session.CursorPosition() == Position{24, 7};
   })) << session.ScreenDump();
   ASSERT_TRUE(session.SendKeys("16"));
   ASSERT_TRUE(session.WaitUntil([&] {
@@ -88,15 +89,17 @@ TEST(InterruptedRedraw, AResizeDuringABlockedPartialWriteLosesNoByte) {
   const std::size_t start = session.RawOutput().size();
   session.PauseReader();
   session.Resize(kLargeColumns, kLargeRows);
-  ASSERT_TRUE(session.WaitUntilBlockedInWrite()) << "the redraw of " << largeRedraw
-                                                 << " bytes went out whole";
+  ASSERT_TRUE(session.WaitUntilBlockedInWrite())
+      << "the redraw of " << largeRedraw << " bytes went out whole";
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitUntil([&] { return !SignalPending(session.Pid(), SIGWINCH); }))
       << "the resize was never taken";
   ASSERT_TRUE(session.WaitUntilBlockedInWrite()) << "the write was not taken up again";
   session.ResumeReader();
-  ASSERT_TRUE(session.WaitUntil([&] { return session.RawOutput().size() - start >= expected.size(); }))
-      << "bytes lost: " << session.RawOutput().size() - start << " of " << expected.size();
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RawOutput().size() - start >= expected.size();
+  })) << "bytes lost: "
+      << session.RawOutput().size() - start << " of " << expected.size();
   ASSERT_TRUE(session.WaitUntilAsleep());
   session.Pump();
   const std::string got = session.RawOutput().substr(start);

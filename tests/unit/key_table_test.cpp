@@ -33,7 +33,9 @@ constexpr Key kLetter = Char('z');
 std::string Shown(const Keys& keys) {
   std::string text;
   for (const Key& key : keys) {
-    text += (key.kind == Key::Kind::kChar ? "char " : key.kind == Key::Kind::kExtended ? "ext " : "break ");
+    text += (key.kind == Key::Kind::kChar       ? "char "
+             : key.kind == Key::Kind::kExtended ? "ext "
+                                                : "break ");
     text += std::to_string(key.code) + "; ";
   }
   return text;
@@ -53,7 +55,8 @@ Keys Decode(std::string_view bytes) {
 void ExpectKeyThenLetter(std::string_view sequence, Key key) {
   const std::string bytes = std::string(sequence) + "z";
   const Keys keys = Decode(bytes);
-  EXPECT_EQ(keys, (Keys{key, kLetter})) << testing::PrintToString(bytes) << " gives " << Shown(keys);
+  EXPECT_EQ(keys, (Keys{key, kLetter}))
+      << testing::PrintToString(bytes) << " gives " << Shown(keys);
 }
 
 // The rows that list their sequences one by one.
@@ -130,16 +133,20 @@ TEST(KeyTable, EveryMouseReportIsOneKey) {
 // of a CSI (with and without parameters), of an SS3, of the linux console's
 // ESC [ [, and every number before "~".
 TEST(KeyTable, EveryOtherCompleteSequenceIsOneUnusedKey) {
+  // clang-format off
   const std::string_view named[] = {
-      "\x1b[A",   "\x1b[B",   "\x1b[C",   "\x1b[D",   "\x1b[H",   "\x1b[F",   "\x1bOA",
-      "\x1bOB",   "\x1bOC",   "\x1bOD",   "\x1bOH",   "\x1bOF",   "\x1bOP",   "\x1bOQ",
-      "\x1bOR",   "\x1bOS",   "\x1bOM",   "\x1b[[A",  "\x1b[[B",  "\x1b[[C",  "\x1b[[D",
-      "\x1b[[E",  "\x1b[1~",  "\x1b[2~",  "\x1b[3~",  "\x1b[4~",  "\x1b[5~",  "\x1b[6~",
-      "\x1b[7~",  "\x1b[8~",  "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~",
-      "\x1b[21~", "\x1b[23~", "\x1b[24~",
+      "\x1b[A",   "\x1b[B",   "\x1b[C",   "\x1b[D",   "\x1b[H",   "\x1b[F",
+      "\x1bOA",   "\x1bOB",   "\x1bOC",   "\x1bOD",   "\x1bOH",   "\x1bOF",
+      "\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1bOM",
+      "\x1b[[A",  "\x1b[[B",  "\x1b[[C",  "\x1b[[D",  "\x1b[[E",
+      "\x1b[1~",  "\x1b[2~",  "\x1b[3~",  "\x1b[4~",  "\x1b[5~",  "\x1b[6~",
+      "\x1b[7~",  "\x1b[8~",  "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
+      "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~",
       // Also keys: F1 to F4 as vt220 and rxvt send them.
       "\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~",
   };
+  // clang-format on
+
   const auto isNamed = [&named](std::string_view sequence) {
     for (const std::string_view name : named) {
       if (name == sequence) return true;
@@ -165,10 +172,10 @@ TEST(KeyTable, EveryOtherCompleteSequenceIsOneUnusedKey) {
 // Alt with a cursor key), or before a printable character, is one key.
 TEST(KeyTable, EscRightBeforeAKeyIsOneUnusedKey) {
   for (const std::string_view sequence :
-       {"\x1b[A", "\x1bOA", "\x1b[B", "\x1bOB", "\x1b[C", "\x1bOC", "\x1b[D", "\x1bOD",
-        "\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~", "\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~",
-        "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[6~", "\x1bOP", "\x1b[24~", "\x1b[[A", "\x1bOM",
-        "\x1bOj"}) {
+       {"\x1b[A",   "\x1bOA",  "\x1b[B",  "\x1bOB",  "\x1b[C",  "\x1bOC",  "\x1b[D",
+        "\x1bOD",   "\x1b[H",  "\x1bOH",  "\x1b[1~", "\x1b[7~", "\x1b[F",  "\x1bOF",
+        "\x1b[4~",  "\x1b[8~", "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[6~", "\x1bOP",
+        "\x1b[24~", "\x1b[[A", "\x1bOM",  "\x1bOj"}) {
     ExpectKeyThenLetter("\x1b" + std::string(sequence), kUnused);
   }
   for (int code = 0x20; code <= 0x7e; ++code) {

@@ -272,8 +272,8 @@ const RoutineCase kRoutines[] = {
 };
 
 TEST_F(InterruptedWrite, EveryByteArrivesOnceAndInOrder) {
-  for (const When when : {When::kBeforeAnyByte, When::kAfterSomeBytes, When::kAtEveryPage,
-                          When::kWaitingForRoom}) {
+  for (const When when :
+       {When::kBeforeAnyByte, When::kAfterSomeBytes, When::kAtEveryPage, When::kWaitingForRoom}) {
     for (const RoutineCase& routine : kRoutines) {
       static constexpr const char* kWhen[] = {" before any byte", " after some bytes",
                                               " at every page", " waiting for room"};
@@ -325,11 +325,10 @@ TEST_F(InterruptedWrite, EveryByteArrivesOnceAndInOrder) {
       received += ReadToTheEnd(bytes.size());
       EXPECT_TRUE(succeeded_);
       ASSERT_EQ(received.size(), bytes.size());
-      EXPECT_TRUE(received == bytes) << "the bytes differ from byte "
-                                     << std::mismatch(received.begin(), received.end(),
-                                                      bytes.begin())
-                                                .first -
-                                            received.begin();
+      EXPECT_TRUE(received == bytes)
+          << "the bytes differ from byte "
+          << std::mismatch(received.begin(), received.end(), bytes.begin()).first -
+                 received.begin();
     }
   }
 }

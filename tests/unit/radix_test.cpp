@@ -150,7 +150,8 @@ TEST(RadixTest, EveryBaseGroupsByItsOwnSize) {
     std::string joined;
     for (const std::string& group : groups) joined += group;
     EXPECT_EQ(joined, digits) << "base " << base << ": " << grouped;
-    ASSERT_EQ(groups.size(), (digits.size() + size - 1) / size) << "base " << base << ": " << grouped;
+    ASSERT_EQ(groups.size(), (digits.size() + size - 1) / size)
+        << "base " << base << ": " << grouped;
     EXPECT_EQ(groups.front().size(), digits.size() - (groups.size() - 1) * size)
         << "base " << base << ": " << grouped;
     for (std::size_t i = 1; i < groups.size(); ++i) {

@@ -22,9 +22,9 @@ namespace {
 // The end signals as the list of the ways out names them; SIGTERM, SIGHUP
 // and the real-time signals from SIGRTMIN on come on top.
 std::vector<int> EndSignals() {
-  std::vector<int> list = {SIGTERM, SIGHUP,  SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
-                           SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,   SIGALRM, SIGSTKFLT,
-                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,  SIGSYS};
+  std::vector<int> list = {SIGTERM, SIGHUP,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                           SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT,
+                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) list.push_back(signal);
   return list;
 }

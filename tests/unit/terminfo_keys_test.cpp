@@ -85,8 +85,7 @@ class OwnKeysEntry : public ::testing::Test {
 };
 
 TEST_F(OwnKeysEntry, EveryEditingKeyIsReadAndDecoded) {
-  const TerminalDescription description =
-      Describe(kEntryName, ReadTerminfoEntry(kEntryName, -1));
+  const TerminalDescription description = Describe(kEntryName, ReadTerminfoEntry(kEntryName, -1));
   ASSERT_TRUE(description.screenMode);
   EXPECT_EQ(description.editingKeys.size(), std::size(kCapabilities));
   KeyDecoder decoder;

@@ -2,6 +2,7 @@
 #include "console/posix/job_control.h"
 
 #include <dirent.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -108,6 +109,12 @@ Standing JobControl::Look() const {
   if (foreground < 0) return Standing::kGone;
   if (foreground == getpgrp()) return Standing::kForeground;
   return GroupOrphaned() ? Standing::kOrphaned : Standing::kBackground;
+}
+
+void JobControl::LookWhenParentEnds() {
+  // Fails only for an invalid signal number. Without it the program notices
+  // at its next read or drawing instead.
+  prctl(PR_SET_PDEATHSIG, SIGCONT);
 }
 
 void JobControl::Stop(const std::function<void()>& leave) {

@@ -60,6 +60,12 @@ class JobControl {
     return standing;
   }
 
+  // The parent's end may leave the group orphaned and outside the
+  // foreground while the program waits for a key, touching nothing (the
+  // subshell of "(KORMANTA & sleep 1)" ends): it then gets a SIGCONT,
+  // which makes it look as after any continue.
+  static void LookWhenParentEnds();
+
   // Ctrl-Z: leave puts the terminal back (with SIGTTOU blocked), then the
   // process stops. It returns running again: continued, or never stopped
   // (the kernel discards a stop in an orphaned process group); the caller

@@ -101,6 +101,7 @@ class TerminalDevice final : public Device {
       keys_.SetTerminalKeys(description.editingKeys);
     }
     // Before anything is changed or drawn: is the terminal the program's?
+    JobControl::LookWhenParentEnds();
     Look(false);
   }
 
@@ -221,6 +222,8 @@ class TerminalDevice final : public Device {
         if (had) LeaveAway(WayOut::kSuspend);
         return;
       case Standing::kOrphaned:
+        // Stream-mode text goes out as any tool's does, foreground or not.
+        if (!output_.InScreenMode() && !settings_.Raw()) return;
         LeaveOrphaned();
       case Standing::kGone:
         TerminalGone();

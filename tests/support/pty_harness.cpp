@@ -21,6 +21,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 extern char** environ;
@@ -546,6 +547,9 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
       }
     }
     if (options.readerStalledAtStart) StallReader();
+    if (options.secondWriterAtStart && !StartSecondWriter()) {
+      throw std::runtime_error("the second writer did not block");
+    }
 
     pid_ = fork();
     if (pid_ < 0) ThrowErrno("fork");
@@ -573,6 +577,8 @@ PtySession::~PtySession() { ReleaseResources(); }
 void PtySession::ReleaseResources() {
   if (pid_ > 0 && !Ended()) status_ = KillAndReap(pid_);
   if (status_.kind == ExitStatus::Kind::kStillRunning) status_ = ExitStatus::KilledBy(SIGKILL);
+  if (secondWriter_ > 0) KillAndReap(secondWriter_);
+  secondWriter_ = -1;
   CloseFd(pidFd_);
   CloseFd(slave_);
   CloseFd(master_);
@@ -828,6 +834,31 @@ bool PtySession::WaitUntilBlockedInWrite(std::chrono::milliseconds timeout) {
     Service(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
   }
   return false;
+}
+
+bool PtySession::StartSecondWriter(std::chrono::milliseconds timeout) {
+  if (secondWriter_ > 0) return false;
+  secondWriter_ = fork();
+  if (secondWriter_ < 0) ThrowErrno("fork");
+  if (secondWriter_ == 0) {
+    const char nothing = '\0';
+    _exit(write(slave_, &nothing, 1) == 1 ? 0 : 1);
+  }
+  const std::string path = "/proc/" + std::to_string(secondWriter_) + "/syscall";
+  const std::string write = std::to_string(SYS_write) + " ";
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    if (line.starts_with(write)) return true;
+    if (Clock::now() >= deadline) return false;
+    if (pid_ > 0 && !Ended()) {
+      Service(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+    } else {
+      poll(nullptr, 0, 2);
+    }
+  }
 }
 
 void PtySession::Resize(int columns, int rows) {

@@ -115,6 +115,14 @@ void JobControl::LookWhenParentEnds() {
   // Fails only for an invalid signal number. Without it the program notices
   // at its next read or drawing instead.
   prctl(PR_SET_PDEATHSIG, SIGCONT);
+  parent_ = getppid();
+}
+
+bool JobControl::ParentEnded() {
+  const pid_t parent = getppid();
+  if (parent_ == 0 || parent == parent_) return false;
+  parent_ = parent;
+  return true;
 }
 
 void JobControl::Stop(const std::function<void()>& leave) {

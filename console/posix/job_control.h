@@ -63,8 +63,13 @@ class JobControl {
   // The parent's end may leave the group orphaned and outside the
   // foreground while the program waits for a key, touching nothing (the
   // subshell of "(KORMANTA & sleep 1)" ends): it then gets a SIGCONT,
-  // which makes it look as after any continue.
-  static void LookWhenParentEnds();
+  // which makes it look as after any continue. The shell takes the
+  // terminal back only a moment later, so the caller looks again a few
+  // times a second for a while (ParentEnded).
+  void LookWhenParentEnds();
+
+  // True once after the parent has ended.
+  bool ParentEnded();
 
   // Ctrl-Z: leave puts the terminal back (with SIGTTOU blocked), then the
   // process stops. It returns running again: continued, or never stopped
@@ -86,6 +91,7 @@ class JobControl {
  private:
   int fd_;
   bool away_ = false;
+  pid_t parent_ = 0;  // the parent watched, once LookWhenParentEnds ran
 };
 
 // A process group is orphaned when no member has a parent in another

@@ -101,7 +101,7 @@ class TerminalDevice final : public Device {
       keys_.SetTerminalKeys(description.editingKeys);
     }
     // Before anything is changed or drawn: is the terminal the program's?
-    JobControl::LookWhenParentEnds();
+    jobs_.LookWhenParentEnds();
     Look(false);
   }
 
@@ -138,7 +138,8 @@ class TerminalDevice final : public Device {
       if (keys_.HasKey()) return keys_.Pop();
       Flush();
       if (!jobs_.Away()) {
-        ReadAvailable(MillisecondsUntil(Earliest(keys_.Deadline(), answers_.Deadline())));
+        ReadAvailable(MillisecondsUntil(
+            Earliest(Earliest(keys_.Deadline(), answers_.Deadline()), NextWatch())));
       } else {
         AwaitForeground();
       }
@@ -320,10 +321,26 @@ class TerminalDevice final : public Device {
   // After a stop, or a continue without one (SIGSTOP from outside): in the
   // foreground raw mode is entered again at the next wait and the whole
   // screen drawn at the next flush; outside it nothing is drawn.
+  // The continue that the parent's end sends redraws nothing by itself; the
+  // program then watches for the shell taking the terminal back.
   void Continue() {
     HandleEndSignal();
     output_.SetSize(QuerySize(fd_));
-    Look(true);
+    const bool parentEnded = jobs_.ParentEnded();
+    Look(!parentEnded);
+    if (parentEnded) watchUntil_ = Clock::now() + kParentWatch;
+  }
+
+  // While it watches, the wait for a key ends a few times a second, and
+  // the flush before the next one looks again.
+  std::optional<Clock::time_point> NextWatch() {
+    if (!watchUntil_) return std::nullopt;
+    const auto now = Clock::now();
+    if (now >= *watchUntil_ || jobs_.Away()) {
+      watchUntil_.reset();
+      return std::nullopt;
+    }
+    return now + kWatchLook;
   }
 
   // A write that blocks gives way to a break or an end signal: an end
@@ -387,6 +404,11 @@ class TerminalDevice final : public Device {
   KeySource keys_{KeyDecoder::Options{.characterSet = ProcessCharacterSet()}};
   bool breakRequested_ = false;
   bool restored_ = false;
+  // After the parent's end: until when the program looks a few times a
+  // second whether it still has the terminal.
+  std::optional<Clock::time_point> watchUntil_;
+  static constexpr std::chrono::seconds kParentWatch{2};
+  static constexpr std::chrono::milliseconds kWatchLook{100};
 };
 
 }  // namespace

@@ -315,15 +315,15 @@ TEST(JobControlStoppedOutput, RawModeIsEnteredWhileASecondWriterIsBlocked) {
   options.outputStoppedAtStart = true;
   options.secondWriterAtStart = true;
   PtySession session(kKormanta, {}, options);
-  EXPECT_TRUE(session.WaitUntil(
-      [&] {
-        const auto settings = session.CurrentSettings();
-        return settings && (settings->localFlags & (ECHO | ICANON)) == 0;
-      },
-      3s))
-      << "not in raw mode";
-  ASSERT_TRUE(session.WaitUntil([&] { return session.RowText(7) == "FROM BASE (RETURN=10)?"; }))
+  // The screen, not the settings, tells first: reading the settings waits
+  // as long as a change that waits for the output holds them.
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowText(7) == "FROM BASE (RETURN=10)?"; },
+                                3s))
+      << "raw mode never entered\n"
       << session.ScreenDump();
+  const auto settings = session.CurrentSettings();
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_EQ(settings->localFlags & (ECHO | ICANON), 0u) << "not in raw mode";
   ASSERT_TRUE(session.SendKeys("\x03"));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
   ASSERT_TRUE(session.SettingsAtExit().has_value());

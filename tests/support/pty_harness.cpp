@@ -533,10 +533,6 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 
     options.environment.insert(options.environment.begin(), {"TERM", options.terminalType});
     ExecImage image(program, arguments, options.environment);
-    UniqueFd errorRead;
-    UniqueFd errorWrite;
-    MakePipe(errorRead, errorWrite);
-
     if (options.outputStoppedAtStart) {
       // Ctrl-S, and the wait until the line discipline has taken it.
       if (write(master_, "\x13", 1) != 1) ThrowErrno("write");
@@ -550,6 +546,10 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     if (options.secondWriterAtStart && !StartSecondWriter()) {
       throw std::runtime_error("the second writer did not block");
     }
+    // After the second writer, which must not hold the pipe's write end.
+    UniqueFd errorRead;
+    UniqueFd errorWrite;
+    MakePipe(errorRead, errorWrite);
 
     pid_ = fork();
     if (pid_ < 0) ThrowErrno("fork");
@@ -575,10 +575,12 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 PtySession::~PtySession() { ReleaseResources(); }
 
 void PtySession::ReleaseResources() {
-  if (pid_ > 0 && !Ended()) status_ = KillAndReap(pid_);
-  if (status_.kind == ExitStatus::Kind::kStillRunning) status_ = ExitStatus::KilledBy(SIGKILL);
+  // The second writer first: a program that waits for the terminal's output
+  // to drain waits for it, even when killed.
   if (secondWriter_ > 0) KillAndReap(secondWriter_);
   secondWriter_ = -1;
+  if (pid_ > 0 && !Ended()) status_ = KillAndReap(pid_);
+  if (status_.kind == ExitStatus::Kind::kStillRunning) status_ = ExitStatus::KilledBy(SIGKILL);
   CloseFd(pidFd_);
   CloseFd(slave_);
   CloseFd(master_);

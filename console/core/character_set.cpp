@@ -1,16 +1,11 @@
-// The choice of the character set from the locale.
+// The character sets that codeset and locale names stand for.
 #include "console/core/character_set.h"
 
-#include <langinfo.h>
-
-#include <clocale>
 #include <string>
 
 namespace console {
 
 namespace {
-
-CharacterSet processSet = CharacterSet::kUtf8;
 
 // The name in upper case, without its separators.
 std::string Normalised(std::string_view name) {
@@ -32,16 +27,18 @@ CharacterSet CharacterSetOfCodeset(std::string_view codeset) {
   return CharacterSet::kAscii;
 }
 
-CharacterSet UseLocaleCharacterSet() {
-  // Only the character classification: nothing else of the locale changes
-  // what the programs write. A locale that cannot be set leaves "C".
-  std::setlocale(LC_CTYPE, "");
-  processSet = CharacterSetOfCodeset(nl_langinfo(CODESET));
-  return processSet;
+CharacterSet CharacterSetOfLocaleName(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view name;
+  for (const char* variable : {lcAll, lcCtype, lang}) {
+    if (variable != nullptr && *variable != '\0') {
+      name = variable;
+      break;
+    }
+  }
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return CharacterSet::kAscii;
+  const std::string_view codeset = name.substr(dot + 1);
+  return CharacterSetOfCodeset(codeset.substr(0, codeset.find('@')));
 }
-
-CharacterSet ProcessCharacterSet() { return processSet; }
-
-void SetProcessCharacterSet(CharacterSet set) { processSet = set; }
 
 }  // namespace console

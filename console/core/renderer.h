@@ -18,7 +18,8 @@
 // some terminals with background colour erase fill them in their own.
 //
 // Outside the model (right of its 80 columns, below its 25 rows) the
-// terminal shows black blanks, as on the cleared screen.
+// terminal shows black blanks, as on the cleared screen, as far as column
+// and row kFarthestDrawn: beyond them the renderer writes nothing.
 //
 // A terminal smaller than the model shows the part that holds the cursor:
 // its rows start at the model's row 1 while the cursor's row fits, else end
@@ -35,8 +36,10 @@
 #include <vector>
 
 #include "console/core/capabilities.h"
+#include "console/core/character_set.h"
 #include "console/core/escape_sequences.h"
 #include "console/core/screen_model.h"
+#include "console/core/shown_cells.h"
 
 namespace console {
 
@@ -44,6 +47,10 @@ struct TerminalSize {
   int columns = kScreenColumns;
   int rows = kScreenRows;
 };
+
+// No screen shows more columns or rows than this: whatever size a terminal
+// claims, the renderer draws within them and writes nothing beyond.
+inline constexpr int kFarthestDrawn = 1000;
 
 // The ANSI colour of a PC colour: bits 0 and 2 swapped (PC blue 1 is ANSI 4).
 int AnsiColour(int pcColour);
@@ -58,11 +65,15 @@ std::string AttributeChange(const Attribute& from, const Attribute& to);
 std::string CursorShapeSequence(const CursorShape& shape);
 
 // Appends the terminal form of codes written in stream mode: 7, 8, 10 and 13
-// as control characters, every other code as its glyph.
-void AppendStreamText(std::string& out, std::string_view codes);
+// as control characters, every other code as its glyph in the set.
+void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set);
 
 class ScreenRenderer {
  public:
+  // Glyphs go out in the terminal's character set.
+  ScreenRenderer() = default;
+  explicit ScreenRenderer(CharacterSet characterSet) : characterSet_(characterSet) {}
+
   // What the terminal can do. Without background colour erase the renderer
   // relies on no fill; without cursor shapes it sends no DECSCUSR.
   void SetCapabilities(const TerminalCapabilities& capabilities) { capabilities_ = capabilities; }
@@ -114,11 +125,6 @@ class ScreenRenderer {
   std::string LeaveModes();
 
  private:
-  Cell& Shown(int column, int row) { return *ShownRow(row, column); }
-  // Where a row of what the terminal shows begins, or its cell at a column.
-  std::vector<Cell>::iterator ShownRow(int row, int column = 1) {
-    return front_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_ + (column - 1);
-  }
   // What the terminal's cell should show: the model's cell there, or a
   // black blank right of the model.
   Cell Wanted(const ScreenModel& model, int column, int row) const;
@@ -141,13 +147,16 @@ class ScreenRenderer {
   int ErasableTail(const ScreenModel& model, int row) const;
   void DrawRow(std::string& out, const ScreenModel& model, int row);
 
-  // What the terminal shows: rows 1 .. min(25, its rows), all its columns,
-  // in the terminal's coordinates.
-  std::vector<Cell> front_;
-  std::vector<Cell> wantedRow_;  // a row of Wanted cells, for PlanRowShift
+  // What the terminal shows: rows 1 .. rows_, columns 1 .. columns_, in the
+  // terminal's coordinates.
+  ShownCells shown_;
+  // A row of what the terminal shows and of Wanted cells, for PlanRowShift.
+  std::vector<Cell> shownRow_;
+  std::vector<Cell> wantedRow_;
+  // The terminal's size, as far as it is drawn (kFarthestDrawn at most).
   int columns_ = 0;
-  int rows_ = 0;
-  int terminalRows_ = 0;  // rows_ is at most the model's 25
+  int rows_ = 0;          // the rows that show the model: at most its 25
+  int terminalRows_ = 0;
   // The model's cell shown at the terminal's top-left corner, less one.
   int columnOffset_ = 0;
   int rowOffset_ = 0;
@@ -160,6 +169,7 @@ class ScreenRenderer {
   bool shapeSent_ = false;   // shape_ stands on the terminal
   bool shapeShown_ = false;  // a shape was sent since the last Finish
   CursorShape shape_{};
+  CharacterSet characterSet_ = CharacterSet::kUtf8;
   TerminalCapabilities capabilities_{};
   std::string cursorRestore_{escape::kDefaultCursorStyle};
   std::string keypadEnter_;

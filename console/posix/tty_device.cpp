@@ -29,7 +29,6 @@
 #include <string>
 
 #include "console/core/key_source.h"
-#include "console/core/terminal_names.h"
 #include "console/core/terminfo.h"
 #include "console/posix/job_control.h"
 #include "console/posix/poll_timeout.h"
@@ -64,14 +63,16 @@ TerminalSize QuerySize(int fd) {
 
 class TerminalDevice final : public Device {
  public:
-  TerminalDevice(int fd, const termios& settings, TerminalDescriber describe)
+  TerminalDevice(int fd, const termios& settings, TerminalDescriber describe,
+                 CharacterSet characterSet)
       : fd_(fd),
         describe_(describe),
         settings_(fd, settings),
         jobs_(fd),
         input_(fd),
         writer_(fd),
-        output_(NamesColourTerminal(std::getenv("TERM"))) {
+        output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR")), characterSet),
+        keys_(KeyDecoder::Options{.characterSet = characterSet}) {
     signals::fatalRestore.fd = fd_;
     signals::InstallHandlers();
     output_.SetSize(QuerySize(fd_));
@@ -107,10 +108,11 @@ class TerminalDevice final : public Device {
 
   void Flush() override {
     HandleSignals();
+    readsSinceFlush_ = 0;
     if (output_.InScreenMode()) {
       if (!jobs_.Away()) Look(false);  // a group may lose the terminal without a stop
       if (jobs_.Away()) return;        // not the program's terminal to draw on
-      answers_.Ask(writer_.Pending(), settings_.Raw());
+      if (answers_.Due(settings_.Raw())) answers_.Ask(writer_.Pending(), InputWaiting());
       output_.Draw(writer_.Pending());
     }
     SendPending();
@@ -136,6 +138,11 @@ class TerminalDevice final : public Device {
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
       if (keys_.HasKey()) return keys_.Pop();
+      if (!jobs_.Away() && readsSinceFlush_ < kReadsBetweenFlushes && input_.Ready()) {
+        ++readsSinceFlush_;  // no wait: the flush waits until the input does
+        ReadAvailable(0);
+        continue;
+      }
       Flush();
       if (!jobs_.Away()) {
         ReadAvailable(MillisecondsUntil(
@@ -151,11 +158,15 @@ class TerminalDevice final : public Device {
     return breakRequested_;
   }
 
-  // An answer on its way is taken first, so that it is not thrown away half.
+  // The answers that have arrived are taken first, so that none is thrown
+  // away half and the way out knows which are still to come.
   void DiscardKeys() override {
-    if (answers_.Waiting() && !jobs_.Away()) ReadAvailable(0);
+    if (answers_.Outstanding() && !jobs_.Away()) {
+      answers_.TakeArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
+    }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);
+    input_.Forget();
   }
 
   bool EchoedBreak() override { return settings_.EchoesBreak(); }
@@ -253,6 +264,9 @@ class TerminalDevice final : public Device {
     std::exit(255);
   }
 
+  // Keys typed ahead: read already, or waiting in the terminal.
+  bool InputWaiting() { return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready(); }
+
   // Waits up to timeout milliseconds (-1: no limit) for bytes from the
   // terminal or a signal, and feeds what arrives to the decoder, the
   // terminal's answers taken out.
@@ -325,6 +339,7 @@ class TerminalDevice final : public Device {
   // program then watches for the shell taking the terminal back.
   void Continue() {
     HandleEndSignal();
+    input_.Forget();
     output_.SetSize(QuerySize(fd_));
     const bool parentEnded = jobs_.ParentEnded();
     Look(!parentEnded);
@@ -400,10 +415,10 @@ class TerminalDevice final : public Device {
   TerminalAnswers answers_;
   TerminalWriter writer_;
   TerminalOutput output_;
-  // Keys are read in the character set chosen at the start.
-  KeySource keys_{KeyDecoder::Options{.characterSet = ProcessCharacterSet()}};
+  KeySource keys_;
   bool breakRequested_ = false;
   bool restored_ = false;
+  int readsSinceFlush_ = 0;
   // After the parent's end: until when the program looks a few times a
   // second whether it still has the terminal.
   std::optional<Clock::time_point> watchUntil_;
@@ -414,8 +429,8 @@ class TerminalDevice final : public Device {
 }  // namespace
 
 std::unique_ptr<Device> MakeTerminalDevice(int fd, const termios& settings,
-                                           TerminalDescriber describe) {
-  return std::make_unique<TerminalDevice>(fd, settings, describe);
+                                           TerminalDescriber describe, CharacterSet characterSet) {
+  return std::make_unique<TerminalDevice>(fd, settings, describe, characterSet);
 }
 
 }  // namespace console

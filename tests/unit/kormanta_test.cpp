@@ -139,7 +139,7 @@ TEST(KormantaTest, OnlyASingleQuestionMarkIsAccepted) {
     FakeTerminal terminal(c.arguments);
     EXPECT_EQ(RunToEnd(), 0);
     EXPECT_EQ(terminal.StreamOutput(), c.output);
-    EXPECT_FALSE(console::CurrentConsole().InScreenMode()) << "nothing cleared";
+    EXPECT_FALSE(terminal.InScreenMode()) << "nothing cleared";
     ASSERT_EQ(terminal.StreamPieces().size(), 1u);
     EXPECT_EQ(terminal.StreamPieces()[0].attribute, Attribute{}) << "in the colours found";
   }
@@ -206,7 +206,7 @@ const KeyBytes kKeyBytes[] = {
 const std::vector<std::string>& RenderedEditorKeys() {
   static const std::vector<std::string> rendered = [] {
     FakeTerminal terminal;
-    terminal.SetTerminal({80, 24}, console::TerminalCapabilities{});
+    terminal.SetTerminal({80, 24}, {.backgroundColourErase = true, .cursorShapes = true});
     std::string keys = "\r\r";
     for (const KeyBytes& figure : kKeyBytes) {
       for (const std::string& key : figure.keys) keys += key;

@@ -1,5 +1,6 @@
 // The plain-text device over a pipe: its key queue is bounded (what is not
-// yet needed stays in the kernel's buffer), and lines from a file or pipe
+// yet needed stays in the kernel's buffer, and nothing past the key taken
+// is read), and lines from a file or pipe
 // end with 10 or 13 10, each one Enter.
 #include "console/posix/plain_device.h"
 
@@ -31,7 +32,7 @@ class PlainDeviceOverPipe : public ::testing::Test {
     ASSERT_EQ(write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(ends_[1]);
     ends_[1] = -1;
-    device_ = MakePlainDevice("TEST", ends_[0]);
+    device_ = MakePlainDevice("TEST", CharacterSet::kUtf8, ends_[0]);
   }
 
   // The bytes still in the pipe, not yet read by the device.
@@ -62,6 +63,13 @@ TEST_F(PlainDeviceOverPipe, ReadsMoreOnlyWhenNoKeyIsWaiting) {
   EXPECT_EQ(Unread(), afterFirstRead);
   ASSERT_TRUE(device_->KeyWaiting());
   EXPECT_LT(Unread(), afterFirstRead);
+}
+
+// Nothing is read past the key taken: the rest stays for the next reader.
+TEST_F(PlainDeviceOverPipe, ReadsNothingPastTheKeyTaken) {
+  Start("ab\nREST");
+  for (int key = 0; key < 3; ++key) ASSERT_TRUE(device_->WaitKey().has_value());
+  EXPECT_EQ(Unread(), 4);
 }
 
 TEST_F(PlainDeviceOverPipe, CarriageReturnLineFeedIsOneEnter) {

@@ -13,6 +13,10 @@
 namespace console {
 namespace {
 
+// The terminal most tests draw for: background colour erase and cursor
+// shapes, as xterm.
+constexpr TerminalCapabilities kEraseAndShapes{.backgroundColourErase = true, .cursorShapes = true};
+
 // How a terminal makes the blanks of a scroll, an erase, ICH and DCH.
 enum class Fills {
   kCurrentColours,  // background colour erase, as libvterm does it
@@ -138,7 +142,7 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, Ter
                              ? outside
                              : model.At(column + columnOffset, row + rowOffset);
       const VTermScreenCell shown = terminal.CellAt(column, row);
-      const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
+      const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code, CharacterSet::kUtf8));
       ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
           << "column " << column << ", row " << row;
       ASSERT_EQ(PcColour(shown.bg, false), cell.attribute.background) << column << ',' << row;
@@ -163,7 +167,7 @@ TEST(RendererTest, MapsPcColoursToAnsi) {
 
 TEST(RendererTest, StreamTextShowsEveryCodeButFourAsItsGlyph) {
   std::string out;
-  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10));
+  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10), CharacterSet::kUtf8);
   EXPECT_EQ(out, "\xe2\x86\x90[2J\a\b\r\n\xe2\x8c\x82\xe2\x98\xba");
 }
 
@@ -171,6 +175,7 @@ TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
   ScreenModel model;
   model.SetRecording(true);
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.Write("hello");
   renderer.Render(model, model.TakeEvents(), {});
@@ -184,6 +189,7 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   ScreenModel model;
   model.SetRecording(true);
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.SetWindow(1, 6, 80, 24);
   renderer.Render(model, model.TakeEvents(), {});
@@ -194,6 +200,7 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   ScreenModel narrow;
   narrow.SetRecording(true);
   ScreenRenderer other;
+  other.SetCapabilities(kEraseAndShapes);
   other.Invalidate();
   narrow.SetWindow(2, 6, 80, 24);
   other.Render(narrow, narrow.TakeEvents(), {});
@@ -217,6 +224,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
     model.Clear(kTextModeAttribute);
     model.SetRecording(true);
     ScreenRenderer renderer;
+    renderer.SetCapabilities(kEraseAndShapes);
     renderer.Invalidate();
     model.SetForeground(14);
     model.SetWindow(1, 6, 80, 24);
@@ -232,6 +240,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
   }
   ScreenModel full;
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   full.MoveCursor(1, 25);
   full.Write("bottom");
@@ -315,6 +324,7 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
 TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   ScreenModel model;
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.SetKeypadSequences("<on>", "<off>");
   renderer.Invalidate();
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>\x1b[r"));
@@ -347,6 +357,59 @@ const TerminalKind kTerminalKinds[] = {
 const TerminalSize kTerminalSizes[] = {{80, 25}, {80, 24}, {50, 12}, {100, 30}};
 void PrintTo(const TerminalKind& kind, std::ostream* out) { *out << kind.name; }
 
+// One random change of the model: a window, colours, a cursor move, line
+// feeds, a row's text shifted at one place as a line editor does, or codes
+// written.
+void ChangeAtRandom(ScreenModel& model, std::mt19937& random) {
+  switch (random() % 9) {
+    case 0: {
+      const int left = 1 + static_cast<int>(random() % 3) * 20;
+      const int top = 1 + static_cast<int>(random() % 10);
+      model.SetWindow(random() % 2 ? 1 : left, top, 80, top + static_cast<int>(random() % 15));
+      break;
+    }
+    case 1:
+      model.SetForeground(static_cast<int>(random() % 32));
+      model.SetBackground(static_cast<int>(random() % 16));
+      break;
+    case 2:
+      model.MoveCursor(1 + static_cast<int>(random() % 80),
+                       1 + static_cast<int>(random() % 25));
+      break;
+    case 3:
+      model.Write(std::string(random() % 4, '\n'));
+      break;
+    case 4: {
+      // Text of the cursor's row inserted into or cut at one place, as a
+      // line editor does: what ICH and DCH are for.
+      const Window& window = model.GetWindow();
+      const int width = window.right - window.left + 1;
+      std::string text = model.RowCodes(model.ScreenRow())
+                             .substr(static_cast<std::size_t>(window.left - 1),
+                                     static_cast<std::size_t>(width - 1));
+      const auto at = static_cast<std::size_t>(random() % text.size() + 0);
+      const auto count = static_cast<std::size_t>(1 + random() % 3);
+      if (random() % 2) {
+        text.insert(at, count, static_cast<char>('a' + random() % 26));
+      } else {
+        text.erase(at, count);
+      }
+      text.resize(static_cast<std::size_t>(width - 1), ' ');
+      for (char& c : text) {
+        if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
+      }
+      model.MoveCursor(1, model.CursorRow());
+      model.Write(text);
+      break;
+    }
+    default: {
+      std::string codes;
+      for (unsigned i = random() % 120; i > 0; --i) codes += static_cast<char>(random() % 256);
+      model.Write(codes);
+    }
+  }
+}
+
 // One kind of terminal at one size; its parts run in parallel.
 class EmulatedTerminalTest : public testing::TestWithParam<std::tuple<TerminalKind, TerminalSize>> {
 };
@@ -366,53 +429,7 @@ TEST_P(EmulatedTerminalTest, ShowsTheModel) {
     renderer.Invalidate();
     EmulatedTerminal terminal(size.rows, size.columns, kind.fills);
     for (int step = 0; step < 3000; ++step) {
-      switch (random() % 9) {
-        case 0: {
-          const int left = 1 + static_cast<int>(random() % 3) * 20;
-          const int top = 1 + static_cast<int>(random() % 10);
-          model.SetWindow(random() % 2 ? 1 : left, top, 80, top + static_cast<int>(random() % 15));
-          break;
-        }
-        case 1:
-          model.SetForeground(static_cast<int>(random() % 32));
-          model.SetBackground(static_cast<int>(random() % 16));
-          break;
-        case 2:
-          model.MoveCursor(1 + static_cast<int>(random() % 80),
-                           1 + static_cast<int>(random() % 25));
-          break;
-        case 3:
-          model.Write(std::string(random() % 4, '\n'));
-          break;
-        case 4: {
-          // Text of the cursor's row inserted into or cut at one place, as a
-          // line editor does: what ICH and DCH are for.
-          const Window& window = model.GetWindow();
-          const int width = window.right - window.left + 1;
-          std::string text = model.RowCodes(model.ScreenRow())
-                                 .substr(static_cast<std::size_t>(window.left - 1),
-                                         static_cast<std::size_t>(width - 1));
-          const auto at = static_cast<std::size_t>(random() % text.size() + 0);
-          const auto count = static_cast<std::size_t>(1 + random() % 3);
-          if (random() % 2) {
-            text.insert(at, count, static_cast<char>('a' + random() % 26));
-          } else {
-            text.erase(at, count);
-          }
-          text.resize(static_cast<std::size_t>(width - 1), ' ');
-          for (char& c : text) {
-            if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
-          }
-          model.MoveCursor(1, model.CursorRow());
-          model.Write(text);
-          break;
-        }
-        default: {
-          std::string codes;
-          for (unsigned i = random() % 120; i > 0; --i) codes += static_cast<char>(random() % 256);
-          model.Write(codes);
-        }
-      }
+      ChangeAtRandom(model, random);
       if (random() % 4 == 0) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
         terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
@@ -423,21 +440,59 @@ TEST_P(EmulatedTerminalTest, ShowsTheModel) {
   }
 }
 
-// The renderer's cells and stream text go out in the process's character
-// set.
-TEST(RendererTest, WritesInTheProcesssCharacterSet) {
-  SetProcessCharacterSet(CharacterSet::kLatin1);
+// A terminal that claims the largest size a window can have is drawn as one
+// of 1000x1000 would be, and nothing is written beyond column or row 1000,
+// through writes, shifts and scrolls: the emulated terminal has a column and
+// a row more, to show what reaches them.
+TEST(RendererTest, AClaimedSizeBeyondAnyScreenIsDrawnToColumnAndRow1000) {
+  const TerminalSize claimed{65535, 65535};
+  const TerminalSize drawn{kFarthestDrawn, kFarthestDrawn};
+  const int beyond = kFarthestDrawn + 1;
+  for (const TerminalKind& kind : kTerminalKinds) {
+    SCOPED_TRACE(kind.name);
+    std::mt19937 random(2027);
+    ScreenModel model;
+    model.SetRecording(true);
+    ScreenRenderer renderer;
+    renderer.SetCapabilities({.backgroundColourErase = kind.backgroundColourErase});
+    renderer.Invalidate();
+    EmulatedTerminal terminal(beyond, beyond, kind.fills);
+    for (int render = 0; render < 200; ++render) {
+      for (int change = 0; change < 4; ++change) ChangeAtRandom(model, random);
+      terminal.Feed(renderer.Render(model, model.TakeEvents(), claimed));
+      if (render % 50 != 0 && render != 199) continue;
+      SCOPED_TRACE("render " + std::to_string(render));
+      ExpectShows(terminal, model, drawn);
+      for (int at = 1; at <= beyond; ++at) {
+        // An ICH moves the row's cells beyond the last column drawn: those
+        // are blanks. No row beyond is touched; without bce only the clear
+        // at the start reached it.
+        const VTermScreenCell right = terminal.CellAt(beyond, at);
+        ASSERT_TRUE(right.chars[0] == 0 || right.chars[0] == ' ') << "row " << at;
+        const VTermScreenCell below = terminal.CellAt(at, beyond);
+        ASSERT_EQ(below.chars[0], 0u) << "column " << at;
+        if (!kind.backgroundColourErase) {
+          ASSERT_EQ(PcColour(below.bg, false), kDefaultColour) << "column " << at;
+        }
+      }
+    }
+  }
+}
+
+// The renderer's cells and stream text go out in the character set they
+// are given.
+TEST(RendererTest, WritesInItsCharacterSet) {
   ScreenModel model;
   model.SetRecording(true);
-  ScreenRenderer renderer;
+  ScreenRenderer renderer(CharacterSet::kLatin1);
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.Write("\xCD\x82\xFE");  // double line, e acute, small square
   const std::string cells = renderer.Render(model, model.TakeEvents(), {});
   std::string stream;
-  AppendStreamText(stream, "\xCD\x82\x01\r\n");
-  SetProcessCharacterSet(CharacterSet::kUtf8);
+  AppendStreamText(stream, "\xCD\x82\x01\r\n", CharacterSet::kLatin1);
   EXPECT_NE(cells.find("=\xE9#"), std::string::npos) << testing::PrintToString(cells);
-  EXPECT_EQ(stream, "=\xE9o\r\n");
+  EXPECT_EQ(stream, "=\xE9?\r\n");
 }
 
 // "NoBce_100x30": the kind of terminal and its size.

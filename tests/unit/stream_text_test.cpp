@@ -31,10 +31,10 @@ TEST(StreamText, TheWayOutResetsColoursLeftSet) {
   StreamText stream;
   std::string out;
   stream.Append(out, "A", kWhiteOnBlack);
-  EXPECT_FALSE(stream.InOwnColours());
+  EXPECT_EQ(stream.FinishSequence(), "\x1b[0m");
   stream.Finish(out);
   EXPECT_EQ(out, "\x1b[0;97;40mA\x1b[0m");
-  EXPECT_TRUE(stream.InOwnColours());
+  EXPECT_EQ(stream.FinishSequence(), "") << "back in the terminal's own colours";
 }
 
 TEST(StreamText, NothingWrittenSendsNothing) {
@@ -71,6 +71,26 @@ TEST(StreamText, AfterAnotherProgramHadTheTerminalColoursAreSetInFull) {
   stream.Forget();
   stream.Append(out, "B", kWhiteOnBlack);
   EXPECT_EQ(out, "\x1b[0;97;40mA\x1b[0;97;40mB");
+}
+
+// Colours only for a terminal whose name promises them, and not when the
+// user asks for plain text: NO_COLOR set to anything but the empty string.
+TEST(StreamText, ColoursWhereTheNameHasThemAndNoColourIsUnsetOrEmpty) {
+  const struct {
+    const char* terminal;
+    const char* noColour;
+    bool colours;
+  } cases[] = {
+      {"xterm-256color", nullptr, true}, {"xterm-256color", "", true},
+      {"xterm-256color", "1", false},    {"xterm-256color", "0", false},
+      {"linux", "yes", false},           {"vt100", nullptr, false},
+      {nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StreamColours(c.terminal, c.noColour), c.colours)
+        << (c.terminal ? c.terminal : "unset")
+        << " NO_COLOR=" << (c.noColour ? c.noColour : "unset");
+  }
 }
 
 TEST(StreamText, WithoutColoursNoEscapeAtAll) {

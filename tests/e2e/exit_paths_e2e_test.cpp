@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -615,7 +616,7 @@ TEST(ExitPathSuspend, AFaultSignalAfterAStopAndBgWritesNothing) {
   none.rlim_cur = 0;
   setrlimit(RLIMIT_CORE, &none);
   const std::string script =
-      "set -m; \"$1\"; bg >/dev/null; printf 'JOB %s\\r\\n' \"$(jobs -p %1)\"; wait %1; "
+      "set -m; \"$1\"; bg >/dev/null; printf 'JOB %s\\r\\n' \"$(jobs -p %1)\"; read -r line; wait %1; "
       "printf 'ENDED %s\\r\\n' $?; read -r line";
   Kormanta kormanta("/bin/bash", {"--norc", "--noprofile", "-c", script, "bash", kKormanta});
   PtySession& session = kormanta.session;
@@ -628,9 +629,24 @@ TEST(ExitPathSuspend, AFaultSignalAfterAStopAndBgWritesNothing) {
   const std::size_t offset = session.RawOutput().size();
   // In the background it stops again at its next read; the fault signal
   // acts once the job is continued (still in the background).
-  kill(job, SIGSEGV);
+  kill(job, SIGABRT);
   kill(job, SIGCONT);
-  ASSERT_TRUE(session.WaitForText("ENDED 139")) << session.ScreenDump();  // 128 + SIGSEGV
+  const std::string status = "/proc/" + std::to_string(job) + "/status";
+  const auto ended = [&] {
+    std::ifstream file(status);
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.starts_with("State:")) return line.find('Z') != std::string::npos;
+    }
+    return true;  // reaped already
+  };
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
+  while (!ended() && std::chrono::steady_clock::now() < deadline) {
+    session.WaitUntil([] { return false; }, std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(ended()) << "the job did not end";
+  ASSERT_TRUE(session.SendKeys("\r"));  // the shell reports how it ended
+  ASSERT_TRUE(session.WaitForText("ENDED 134")) << session.ScreenDump();  // 128 + SIGABRT
   const std::string since = session.RawOutput().substr(offset);
   EXPECT_EQ(since.find('\x1b'), std::string::npos) << Visible(since);
   EXPECT_EQ(session.CurrentSettings(), session.SettingsAtStart());
@@ -639,7 +655,8 @@ TEST(ExitPathSuspend, AFaultSignalAfterAStopAndBgWritesNothing) {
 // ---------------------------------------------------------------------------
 // A signal that the parent left ignored stays ignored: the program goes on
 // at its question as if nothing came, and nothing of a way out is sent.
-// SIGINT, the break key, is the exception.
+// SIGINT, the break key, is the exception. The fault signals are SIGILL and
+// SIGABRT here, which the sanitizers leave to the program.
 struct IgnoredCase {
   const char* name;
   int signal;
@@ -649,7 +666,7 @@ void PrintTo(const IgnoredCase& ignored, std::ostream* out) { *out << ignored.na
 
 const IgnoredCase kIgnoredAtStart[] = {
     {"Hup", SIGHUP},   {"Term", SIGTERM}, {"Quit", SIGQUIT}, {"Tstp", SIGTSTP},
-    {"Usr1", SIGUSR1}, {"Alrm", SIGALRM}, {"Segv", SIGSEGV}, {"RtMin", 0},
+    {"Usr1", SIGUSR1}, {"Alrm", SIGALRM}, {"Ill", SIGILL},   {"RtMin", 0},
 };
 
 // A shell that ignores the signal (by its number) and then becomes KORMANTA.

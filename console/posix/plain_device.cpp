@@ -124,7 +124,7 @@ class PlainDevice final : public Device {
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
   void TakeContinue() {
-    if (!signals::Take(signals::gotContinue)) return;
+    if (!signals::Take(signals::Recorded::kContinue)) return;
     reader_.Forget();
     echoing_ = EchoingTerminal();
     if (model_ != nullptr) transcript_.WriteRowAgain();

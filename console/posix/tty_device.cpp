@@ -73,7 +73,7 @@ class TerminalDevice final : public Device {
         writer_(fd),
         output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR")), characterSet),
         keys_(KeyDecoder::Options{.characterSet = characterSet}) {
-    signals::fatalRestore.fd = fd_;
+    signals::SetFatalTerminal(fd_, settings);
     signals::InstallHandlers();
     output_.SetSize(QuerySize(fd_));
   }
@@ -181,7 +181,7 @@ class TerminalDevice final : public Device {
     HandleEndSignal();
     Restore(WayOut::kProgramEnd);
     HandleEndSignal();
-    if (breakRequested_ || signals::gotInterrupt != 0) code = 255;
+    if (breakRequested_ || signals::IsRecorded(signals::Recorded::kInterrupt)) code = 255;
     std::exit(code);
   }
 
@@ -311,7 +311,7 @@ class TerminalDevice final : public Device {
 
   // An end signal ends the program before anything else happens.
   void HandleEndSignal() {
-    if (const int signal = signals::gotEnd; signal != 0) {
+    if (const int signal = signals::PendingEnd(); signal != 0) {
       Restore(WayOut::kSignal);
       std::signal(signal, SIG_DFL);
       std::raise(signal);
@@ -320,16 +320,16 @@ class TerminalDevice final : public Device {
   }
 
   void HandleSignals() {
-    if (!signals::Take(signals::anySignal)) return;
+    if (!signals::Take(signals::Recorded::kAny)) return;
     signals::DrainWakePipe();
     HandleEndSignal();
-    if (signals::Take(signals::gotInterrupt)) breakRequested_ = true;
-    if (signals::Take(signals::gotStop)) {
+    if (signals::Take(signals::Recorded::kInterrupt)) breakRequested_ = true;
+    if (signals::Take(signals::Recorded::kStop)) {
       jobs_.Stop([this] { LeaveTerminal(WayOut::kSuspend); });
       Continue();
     }
-    if (signals::Take(signals::gotContinue)) Continue();
-    if (signals::Take(signals::gotResize)) output_.SetSize(QuerySize(fd_));
+    if (signals::Take(signals::Recorded::kContinue)) Continue();
+    if (signals::Take(signals::Recorded::kResize)) output_.SetSize(QuerySize(fd_));
   }
 
   // After a stop, or a continue without one (SIGSTOP from outside): in the
@@ -377,7 +377,7 @@ class TerminalDevice final : public Device {
     restored_ = true;
     SignalBlock noStop(SIGTTOU);
     LeaveTerminal(way);
-    signals::fatalRestore.fd = -1;
+    signals::ForgetFatalTerminal();
   }
 
   // Sends what is pending and the bytes that leave the terminal as it was
@@ -403,7 +403,7 @@ class TerminalDevice final : public Device {
   // put back, and the program ends at once.
   [[noreturn]] void TerminalGone() {
     restored_ = true;
-    signals::fatalRestore.fd = -1;
+    signals::ForgetFatalTerminal();
     std::_Exit(255);
   }
 

@@ -18,6 +18,7 @@
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
+#include "console/posix/way_out.h"
 
 namespace console {
 
@@ -117,7 +118,7 @@ class PlainDevice final : public Device {
       if (transcript_.RowStarted()) out_ += kLineEnd;
     }
     SendPending();
-    std::exit(code);
+    EndProcess(WayOut::kEnd, code);
   }
 
  private:

@@ -51,6 +51,7 @@ void RestoreOnFatalSignal(int signal) {
                     kWayOutWait);
       }
     }
+    // A failure here has no remedy: the process dies in the next line.
     if (fatalRestore.restoreSettings) tcsetattr(fatalRestore.fd, TCSANOW, &fatalRestore.settings);
   }
   std::signal(signal, SIG_DFL);

@@ -36,6 +36,8 @@ std::size_t TerminalWriter::WriteForAWhile(std::string_view bytes) {
   const int flags = fcntl(fd_, F_GETFL);
   if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return 0;
   const std::size_t written = WriteWithin(fd_, bytes, signals::kWayOutWait);
+  // Putting back flags that F_GETFL gave fails only for a descriptor that
+  // is no longer open; the writes above would have failed first.
   fcntl(fd_, F_SETFL, flags);
   return written;
 }

@@ -10,13 +10,14 @@
 namespace console {
 namespace {
 
-constexpr unsigned char kNul = 0;
-constexpr unsigned char kCtrlC = 3;
-constexpr unsigned char kBackSpace = 8;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kDelete = 127;
+// The bytes the decoder gives a meaning of their own, as unsigned bytes.
+constexpr unsigned char kNul = control::kNul;
+constexpr unsigned char kCtrlC = control::kCtrlC;
+constexpr unsigned char kBackSpace = control::kBackSpace;
+constexpr unsigned char kLineFeed = control::kLineFeed;
+constexpr unsigned char kCarriageReturn = control::kCarriageReturn;
+constexpr unsigned char kEsc = control::kEscape;
+constexpr unsigned char kDelete = control::kDelete;
 
 // ESC [ M and the three bytes of an X10 mouse report: button, column, row.
 constexpr std::size_t kX10MouseLength = 6;

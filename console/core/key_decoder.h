@@ -18,30 +18,9 @@
 #include <vector>
 
 #include "console/core/character_set.h"
+#include "console/core/control_codes.h"
 
 namespace console {
-
-// Scan codes of the extended keys.
-namespace scan {
-inline constexpr std::uint8_t kCtrl2 = 3;  // Ctrl-Space (NUL): no program uses it
-inline constexpr std::uint8_t kF1 = 59;    // F1 to F10 are 59 to 68
-inline constexpr std::uint8_t kHome = 71;
-inline constexpr std::uint8_t kUp = 72;
-inline constexpr std::uint8_t kPageUp = 73;
-inline constexpr std::uint8_t kLeft = 75;
-inline constexpr std::uint8_t kRight = 77;
-inline constexpr std::uint8_t kEnd = 79;
-inline constexpr std::uint8_t kDown = 80;
-inline constexpr std::uint8_t kPageDown = 81;
-inline constexpr std::uint8_t kInsert = 82;
-inline constexpr std::uint8_t kDelete = 83;
-inline constexpr std::uint8_t kF11 = 133;
-inline constexpr std::uint8_t kF12 = 134;
-// Any other escape sequence (an X10 mouse report among them), a key with Alt,
-// or a character without a code: a scan code that no program acts on, so
-// that it is refused.
-inline constexpr std::uint8_t kUnknown = 255;
-}  // namespace scan
 
 struct Key {
   enum class Kind : std::uint8_t {

@@ -146,7 +146,7 @@ bool KeyDecoder::Step(unsigned char byte) {
       }
       if (IsFinal(byte)) {
         Hold(byte);
-        FinishSequence();
+        EmitSequence();
         return true;
       }
       break;
@@ -162,7 +162,7 @@ bool KeyDecoder::Step(unsigned char byte) {
     case State::kLinuxFunction:
       if (IsPrintable(byte)) {
         Hold(byte);
-        FinishSequence();
+        EmitSequence();
         return true;
       }
       break;
@@ -174,7 +174,7 @@ bool KeyDecoder::Step(unsigned char byte) {
       }
       if (IsPrintable(byte)) {
         Hold(byte);
-        FinishSequence();
+        EmitSequence();
         return true;
       }
       break;
@@ -298,7 +298,7 @@ void KeyDecoder::Hold(unsigned char byte) {
   }
 }
 
-void KeyDecoder::FinishSequence() {
+void KeyDecoder::EmitSequence() {
   Emit(SequenceKey());
   Reset();
 }
@@ -330,7 +330,7 @@ void KeyDecoder::Reset() {
   withAlt_ = false;
 }
 
-void KeyDecoder::Expire(Clock::time_point now) {
+void KeyDecoder::Resolve(Clock::time_point now) {
   const std::optional<Clock::time_point> deadline = Deadline();
   if (!deadline || now < *deadline) return;
   if (state_ == State::kEscape) {
@@ -362,7 +362,7 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
   return lastByteAt_ + kSequenceTimeout;
 }
 
-Key KeyDecoder::PopKey() {
+Key KeyDecoder::Pop() {
   const Key key = keys_.front();
   keys_.pop_front();
   return key;

@@ -80,15 +80,15 @@ class KeyDecoder {
 
   // Resolves bytes held back for a sequence whose time is up: a lone Esc
   // becomes the Esc key (two of them the Esc key twice), an unfinished sequence is consumed as an
-  // unknown extended key, and so is an unfinished UTF-8 character (it is refused). Only Expire
+  // unknown extended key, and so is an unfinished UTF-8 character (it is refused). Only Resolve
   // decides by time: bytes fed late still finish what they begin.
-  void Expire(Clock::time_point now);
+  void Resolve(Clock::time_point now);
 
-  // When the bytes held back must be resolved by Expire; empty when none are.
+  // When the bytes held back must be resolved (Resolve); empty when none are.
   std::optional<Clock::time_point> Deadline() const;
 
   bool HasKey() const { return !keys_.empty(); }
-  Key PopKey();  // the oldest decoded key; only when HasKey()
+  Key Pop();  // the oldest decoded key; only when HasKey()
 
   // Forgets decoded keys and held-back bytes (a break discards waiting keys).
   void Clear();
@@ -118,7 +118,7 @@ class KeyDecoder {
   void DecodeSingleByte(unsigned char byte);
   bool StepUtf8(unsigned char byte);
   void Hold(unsigned char byte);
-  void FinishSequence();
+  void EmitSequence();
   Key SequenceKey() const;
   void Emit(Key key);
   void EmitUnknown();

@@ -7,14 +7,14 @@
 //
 // The device wires the parts together: the settings, job control
 // (JobControl), the one read of the terminal (TerminalInput), the
-// cursor-style exchange (TerminalAnswers), the output in its three forms
+// cursor-style exchange (CursorStyleExchange), the output in its three forms
 // (TerminalOutput) and the writes (TerminalWriter). Here the signals that
 // the main flow has recorded are acted on. An end signal that is pending is
 // handled before anything touches the terminal; a break or an end signal
 // that interrupts a blocked write is acted on at once, and the process ends
 // as it would otherwise.
 //
-// Escape sequence sent from here (TerminalAnswers sends its questions, the
+// Escape sequence sent from here (CursorStyleExchange sends its questions, the
 // renderer and StreamText the rest): none. A fatal signal sends the bytes of
 // TerminalOutput::LeavingBytes, the same rules as every other way out.
 #include "console/posix/tty_device.h"
@@ -34,7 +34,7 @@
 #include "console/posix/poll_timeout.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
-#include "console/posix/terminal_answers.h"
+#include "console/posix/cursor_style_exchange.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"
@@ -226,9 +226,9 @@ class TerminalDevice final : public Device {
   // taken out, the rest goes to the key decoder.
   void Accept(std::string_view bytes) {
     const auto now = Clock::now();
-    const std::string keys = answers_.Take(bytes, now);
+    const std::string keys = answers_.Filter(bytes, now);
     if (!keys.empty()) keys_.Feed(keys, now);
-    if (answers_.TakeRestoreLearned()) {
+    if (answers_.RestoreChanged()) {
       output_.SetCursorRestore(answers_.CursorRestore());
       UpdateFatalBytes();
     }
@@ -319,7 +319,7 @@ class TerminalDevice final : public Device {
   TtySettings settings_;
   JobControl jobs_;
   TerminalInput input_;
-  TerminalAnswers answers_;
+  CursorStyleExchange answers_;
   TerminalWriter writer_;
   TerminalOutput output_;
   KeySource keys_;

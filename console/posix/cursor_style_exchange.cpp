@@ -1,14 +1,14 @@
 // The cursor-style exchange with the terminal.
-#include "console/posix/terminal_answers.h"
+#include "console/posix/cursor_style_exchange.h"
 
 #include "console/core/escape_sequences.h"
 #include "console/posix/poll_timeout.h"
 
 namespace console {
 
-TerminalAnswers::TerminalAnswers() : restore_(escape::kDefaultCursorStyle) {}
+CursorStyleExchange::CursorStyleExchange() : restore_(escape::kDefaultCursorStyle) {}
 
-void TerminalAnswers::Ask(std::string& out, bool inputWaiting) {
+void CursorStyleExchange::Ask(std::string& out, bool inputWaiting) {
   if (!due_) return;
   due_ = false;
   if (inputWaiting) return;
@@ -16,7 +16,7 @@ void TerminalAnswers::Ask(std::string& out, bool inputWaiting) {
   replies_.Expect(Clock::now());
 }
 
-std::string TerminalAnswers::Take(std::string_view bytes, Clock::time_point now) {
+std::string CursorStyleExchange::Filter(std::string_view bytes, Clock::time_point now) {
   std::string keys = replies_.Feed(bytes, now);
   const auto& style = replies_.CursorStyle();
   if (style && restore_ == escape::kDefaultCursorStyle) {
@@ -26,23 +26,23 @@ std::string TerminalAnswers::Take(std::string_view bytes, Clock::time_point now)
   return keys;
 }
 
-bool TerminalAnswers::TakeRestoreLearned() {
+bool CursorStyleExchange::RestoreChanged() {
   const bool learned = learned_;
   learned_ = false;
   return learned;
 }
 
-void TerminalAnswers::AwaitRest(TerminalInput& input,
+void CursorStyleExchange::AwaitRest(TerminalInput& input,
                                 const std::function<void(std::string_view)>& accept) {
   ReadWhileOutstanding(input, accept, true);
 }
 
-void TerminalAnswers::TakeArrived(TerminalInput& input,
+void CursorStyleExchange::TakeArrived(TerminalInput& input,
                                   const std::function<void(std::string_view)>& accept) {
   ReadWhileOutstanding(input, accept, false);
 }
 
-void TerminalAnswers::ReadWhileOutstanding(TerminalInput& input,
+void CursorStyleExchange::ReadWhileOutstanding(TerminalInput& input,
                                            const std::function<void(std::string_view)>& accept,
                                            bool wait) {
   while (Outstanding()) {

@@ -2,7 +2,6 @@
 #include "console/posix/cursor_style_exchange.h"
 
 #include "console/core/escape_sequences.h"
-#include "console/posix/poll_timeout.h"
 
 namespace console {
 
@@ -46,9 +45,10 @@ void CursorStyleExchange::ReadWhileOutstanding(TerminalInput& input,
                                            const std::function<void(std::string_view)>& accept,
                                            bool wait) {
   while (Outstanding()) {
-    const int timeout = MillisecondsUntil(replies_.AnswersDue());
-    if (timeout <= 0) return;
-    const TerminalInput::Result result = input.Wait(wait ? timeout : 0);
+    const std::optional<Clock::time_point> due = replies_.AnswersDue();
+    const Clock::time_point now = Clock::now();
+    if (!due || *due <= now) return;
+    const TerminalInput::Result result = input.Wait(wait ? *due : now);
     if (result.outcome == TerminalInput::Outcome::kRead) {
       accept(result.bytes);
     } else if (!wait || result.outcome == TerminalInput::Outcome::kRefused ||

@@ -31,7 +31,7 @@
 #include "console/core/key_source.h"
 #include "console/core/terminfo.h"
 #include "console/posix/job_control.h"
-#include "console/posix/poll_timeout.h"
+#include "console/posix/key_pump.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
 #include "console/posix/cursor_style_exchange.h"
@@ -105,7 +105,7 @@ class TerminalDevice final : public Device {
 
   void Flush() override {
     HandleSignals();
-    readsSinceFlush_ = 0;
+    pump_.Flushed();
     if (output_.InScreenMode()) {
       if (jobs_.Away()) return;  // not the program's terminal to draw on
       if (answers_.Due(settings_.Raw())) answers_.Ask(writer_.Pending(), InputWaiting());
@@ -123,7 +123,7 @@ class TerminalDevice final : public Device {
     EnterRawMode();
     if (!breakRequested_ && !keys_.HasKey()) {
       Flush();
-      ReadAvailable(0);
+      ReadAvailable(Clock::now());
     }
     return breakRequested_ || keys_.HasKey();
   }
@@ -133,15 +133,18 @@ class TerminalDevice final : public Device {
       HandleSignals();
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
-      if (keys_.HasKey()) return keys_.Pop();
-      if (!jobs_.Away() && readsSinceFlush_ < kReadsBetweenFlushes && input_.Ready()) {
-        ++readsSinceFlush_;  // no wait: the flush waits until the input does
-        ReadAvailable(0);
-        continue;
+      switch (pump_.Next(!jobs_.Away())) {
+        case KeyPump::Turn::kKey:
+          return keys_.Pop();
+        case KeyPump::Turn::kReadOn:
+          ReadAvailable(Clock::now());
+          continue;
+        case KeyPump::Turn::kFlushAndWait:
+          break;
       }
       Flush();
       if (!jobs_.Away()) {
-        ReadAvailable(MillisecondsUntil(Earliest(keys_.Deadline(), answers_.Deadline())));
+        ReadAvailable(Earliest(keys_.Deadline(), answers_.Deadline()));
       } else if (jobs_.InForeground()) {
         Continue();  // given the terminal by a shell that sent no continue
       } else {
@@ -194,16 +197,17 @@ class TerminalDevice final : public Device {
   // Keys typed ahead: read already, or waiting in the terminal.
   bool InputWaiting() { return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready(); }
 
-  // Waits up to timeout milliseconds (-1: no limit) for bytes from the
+  // Waits until the deadline at most (none: no limit) for bytes from the
   // terminal or a signal, and feeds what arrives to the decoder, the
   // terminal's answers taken out.
-  void ReadAvailable(int timeout) {
-    const TerminalInput::Result result = input_.Wait(timeout);
+  void ReadAvailable(std::optional<Clock::time_point> deadline) {
+    const TerminalInput::Result result = pump_.Read(deadline);
     if (result.outcome == TerminalInput::Outcome::kSignalled) return;
     Take(result);
-    const auto now = Clock::now();
-    if (auto released = answers_.Release(now)) keys_.Feed(released->bytes, released->arrived);
-    keys_.Resolve(now);
+    if (auto released = answers_.Release(Clock::now())) {
+      keys_.Feed(released->bytes, released->arrived);
+    }
+    pump_.Resolve(false);
   }
 
   // What a read brought. A terminal that refuses a read from the program in
@@ -323,9 +327,9 @@ class TerminalDevice final : public Device {
   TerminalWriter writer_;
   TerminalOutput output_;
   KeySource keys_;
+  KeyPump pump_{input_, keys_};
   bool breakRequested_ = false;
   bool restored_ = false;
-  int readsSinceFlush_ = 0;
 };
 
 }  // namespace

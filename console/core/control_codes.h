@@ -12,7 +12,7 @@ namespace console {
 
 // Control bytes, as they travel to or from a terminal.
 namespace control {
-inline constexpr char kNul = '\0';    // Ctrl-Space, Ctrl-@
+inline constexpr char kNul = '\0';      // Ctrl-Space, Ctrl-@
 inline constexpr char kCtrlC = '\x03';  // the break request in raw mode
 inline constexpr char kBell = '\a';
 inline constexpr char kBackSpace = '\b';

@@ -32,18 +32,18 @@ bool CursorStyleExchange::RestoreChanged() {
 }
 
 void CursorStyleExchange::AwaitRest(TerminalInput& input,
-                                const std::function<void(std::string_view)>& accept) {
+                                    const std::function<void(std::string_view)>& accept) {
   ReadWhileOutstanding(input, accept, true);
 }
 
 void CursorStyleExchange::TakeArrived(TerminalInput& input,
-                                  const std::function<void(std::string_view)>& accept) {
+                                      const std::function<void(std::string_view)>& accept) {
   ReadWhileOutstanding(input, accept, false);
 }
 
 void CursorStyleExchange::ReadWhileOutstanding(TerminalInput& input,
-                                           const std::function<void(std::string_view)>& accept,
-                                           bool wait) {
+                                               const std::function<void(std::string_view)>& accept,
+                                               bool wait) {
   while (Outstanding()) {
     const std::optional<Clock::time_point> due = replies_.AnswersDue();
     const Clock::time_point now = Clock::now();

@@ -30,11 +30,11 @@
 
 #include "console/core/key_source.h"
 #include "console/core/terminfo.h"
+#include "console/posix/cursor_style_exchange.h"
 #include "console/posix/job_control.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
-#include "console/posix/cursor_style_exchange.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"

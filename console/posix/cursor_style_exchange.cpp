@@ -12,12 +12,12 @@ void CursorStyleExchange::Ask(std::string& out, bool inputWaiting) {
   due_ = false;
   if (inputWaiting) return;
   out += escape::kCursorStyleQuestions;
-  replies_.Expect(Clock::now());
+  filter_.Expect(Clock::now());
 }
 
 std::string CursorStyleExchange::Filter(std::string_view bytes, Clock::time_point now) {
-  std::string keys = replies_.Feed(bytes, now);
-  const auto& style = replies_.CursorStyle();
+  std::string keys = filter_.Feed(bytes, now);
+  const auto& style = filter_.CursorStyle();
   if (style && restore_ == escape::kDefaultCursorStyle) {
     restore_ = escape::CursorStyle(*style);
     learned_ = true;
@@ -36,7 +36,7 @@ void CursorStyleExchange::AwaitRest(TerminalInput& input,
   ReadWhileOutstanding(input, accept, true);
 }
 
-void CursorStyleExchange::TakeArrived(TerminalInput& input,
+void CursorStyleExchange::ReadArrived(TerminalInput& input,
                                       const std::function<void(std::string_view)>& accept) {
   ReadWhileOutstanding(input, accept, false);
 }
@@ -45,7 +45,7 @@ void CursorStyleExchange::ReadWhileOutstanding(TerminalInput& input,
                                                const std::function<void(std::string_view)>& accept,
                                                bool wait) {
   while (Outstanding()) {
-    const std::optional<Clock::time_point> due = replies_.AnswersDue();
+    const std::optional<Clock::time_point> due = filter_.AnswersDue();
     const Clock::time_point now = Clock::now();
     if (!due || *due <= now) return;
     const TerminalInput::Result result = input.Wait(wait ? *due : now);

@@ -43,8 +43,8 @@ class CursorStyleExchange {
   // never asked, and the way out sets the terminal's own cursor style.
   void Ask(std::string& out, bool inputWaiting);
 
-  bool Outstanding() const { return replies_.Outstanding(); }
-  std::optional<Clock::time_point> Deadline() const { return replies_.Deadline(); }
+  bool Outstanding() const { return filter_.Outstanding(); }
+  std::optional<Clock::time_point> Deadline() const { return filter_.Deadline(); }
 
   // Bytes from the terminal: returns those that are keys, the answers taken
   // out.
@@ -53,7 +53,7 @@ class CursorStyleExchange {
   // Ends the wait, or a hold for a late answer, once its time is up; see
   // AnswerFilter::Release.
   std::optional<AnswerFilter::Released> Release(Clock::time_point now) {
-    return replies_.Release(now);
+    return filter_.Release(now);
   }
 
   // The sequence that gives the user's cursor style back: DECSCUSR 0 (the
@@ -70,13 +70,13 @@ class CursorStyleExchange {
   void AwaitRest(TerminalInput& input, const std::function<void(std::string_view)>& accept);
 
   // As AwaitRest, but only through what has arrived already: never blocks.
-  void TakeArrived(TerminalInput& input, const std::function<void(std::string_view)>& accept);
+  void ReadArrived(TerminalInput& input, const std::function<void(std::string_view)>& accept);
 
  private:
   void ReadWhileOutstanding(TerminalInput& input,
                             const std::function<void(std::string_view)>& accept, bool wait);
 
-  AnswerFilter replies_;
+  AnswerFilter filter_;
   bool due_ = false;
   bool learned_ = false;
   std::string restore_;

@@ -162,7 +162,7 @@ class TerminalDevice final : public Device {
   // away half and the way out knows which are still to come.
   void DiscardKeys() override {
     if (answers_.Outstanding() && !jobs_.Away()) {
-      answers_.TakeArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
+      answers_.ReadArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
     }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);

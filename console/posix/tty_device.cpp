@@ -124,6 +124,10 @@ class TerminalDevice final : public Device {
     if (!breakRequested_ && !keys_.HasKey()) {
       Flush();
       ReadAvailable(Clock::now());
+      // A key whose bytes are all waiting is waiting.
+      while (!keys_.HasKey() && pump_.Next(!jobs_.Away()) == KeyPump::Turn::kReadOn) {
+        ReadAvailable(Clock::now());
+      }
     }
     return breakRequested_ || keys_.HasKey();
   }

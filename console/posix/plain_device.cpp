@@ -84,6 +84,10 @@ class PlainDevice final : public Device {
     if (!keys_.HasKey()) {
       Flush();
       ReadAvailable(Clock::now());
+      // A key whose bytes are all waiting is waiting.
+      while (!keys_.HasKey() && pump_.Next(true) == KeyPump::Turn::kReadOn) {
+        ReadAvailable(Clock::now());
+      }
     }
     return keys_.HasKey();
   }

@@ -204,11 +204,11 @@ std::string RenderRun(std::uint64_t seed, console::TerminalSize size, bool bce) 
     if (random.OneIn(80)) renderer.Invalidate();  // a resume
     if (random.OneIn(150)) {                      // a stop: the way out, then back
       bytes += renderer.Render(model, model.TakeEvents(), size);
-      bytes += renderer.Finish(model, size);
+      bytes += renderer.Leave(model, size);
     }
   }
   bytes += renderer.Render(model, model.TakeEvents(), size);
-  bytes += renderer.Finish(model, size);
+  bytes += renderer.Leave(model, size);
   return bytes;
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "console/core/cell_look.h"
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/render_cost.h"
-#include "console/core/renderer.h"
 
 namespace console {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/key_source.h"
-#include "console/core/renderer.h"
 #include "console/core/transcript.h"
 #include "console/posix/poll_timeout.h"
 #include "console/posix/posix_io.h"

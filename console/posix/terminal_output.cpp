@@ -52,14 +52,14 @@ void TerminalOutput::Leave(std::string& out, WayOut way, bool drawing) {
     if (way != WayOut::kSuspend && transcript_.RowStarted()) out += kLineEnd;
   } else if (drawn_ || way == WayOut::kProgramEnd) {
     out += renderer_.Render(*model_, model_->TakeEvents(), size_);
-    out += renderer_.Finish(*model_, size_);
+    out += renderer_.Leave(*model_, size_);
   }
   drawn_ = false;
 }
 
 std::string TerminalOutput::LeavingBytes(bool atLineStart) const {
   if (model_ != nullptr && !plain_) {
-    return drawn_ ? renderer_.FinishSequence(*model_, size_) : std::string();
+    return drawn_ ? renderer_.LeavingBytes(*model_, size_) : std::string();
   }
   std::string bytes = model_ == nullptr ? stream_.FinishSequence() : std::string();
   if (!atLineStart) bytes += kLineEnd;

@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/cp437.h"
 
 namespace console {
@@ -227,8 +228,8 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
     const std::string expected = region + "\x1b[0m" + c.place + "\x1b[J\x1b[?25h\x1b[0 q";
     // What a fatal signal sends, asked for first: the same, and it forgets
     // nothing that Finish needs.
-    EXPECT_EQ(renderer.FinishSequence(model, {}), expected) << c.text;
-    EXPECT_EQ(renderer.Finish(model, {}), expected) << c.text;
+    EXPECT_EQ(renderer.LeavingBytes(model, {}), expected) << c.text;
+    EXPECT_EQ(renderer.Leave(model, {}), expected) << c.text;
   }
   ScreenModel full;
   ScreenRenderer renderer;
@@ -236,7 +237,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
   full.MoveCursor(1, 25);
   full.Write("bottom");
   renderer.Render(full, {}, {});
-  EXPECT_EQ(renderer.Finish(full, {}), "\x1b[0m\x1b[25;1H\r\n\x1b[J\x1b[?25h\x1b[0 q")
+  EXPECT_EQ(renderer.Leave(full, {}), "\x1b[0m\x1b[25;1H\r\n\x1b[J\x1b[?25h\x1b[0 q")
       << "scrolls up one row";
 }
 
@@ -303,7 +304,7 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
     model.SetCursorShape(3, 7);
     out = renderer.Render(model, {}, {});
     EXPECT_EQ(out, shapes ? "\x1b[2 q" : "");
-    out = renderer.Finish(model, {});
+    out = renderer.Leave(model, {});
     EXPECT_EQ(out.ends_with("\x1b[?25h\x1b[3 q"), shapes) << out;
     // No shape but the user's own, and that only where shapes are shown.
     EXPECT_EQ(out.find(" q"), shapes ? out.size() - 2 : std::string::npos) << out;
@@ -320,7 +321,7 @@ TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>\x1b[r"));
   model.Write("x");
   EXPECT_EQ(renderer.Render(model, {}, {}).find("<on>"), std::string::npos);
-  std::string out = renderer.Finish(model, {});
+  std::string out = renderer.Leave(model, {});
   EXPECT_TRUE(out.starts_with("<off>")) << out;
   EXPECT_EQ(out.find("<off>", 1), std::string::npos) << out;
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>")) << "drawn again after Finish";

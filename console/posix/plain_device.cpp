@@ -113,7 +113,7 @@ class PlainDevice final : public Device {
   }
 
   void TakeTranscript() {
-    if (model_ != nullptr) transcript_.Take(*model_, out_);
+    if (model_ != nullptr) transcript_.Render(*model_, out_);
   }
 
   void ReadAvailable(int timeout) {

@@ -20,7 +20,7 @@ void TerminalOutput::StartScreen(ScreenModel& model, const TerminalDescription& 
 void TerminalOutput::Draw(std::string& out) {
   if (model_ == nullptr) return;
   if (plain_) {
-    transcript_.Take(*model_, out);
+    transcript_.Render(*model_, out);
   } else {
     out += renderer_.Render(*model_, model_->TakeEvents(), size_);
     drawn_ = true;
@@ -45,7 +45,7 @@ void TerminalOutput::Leave(std::string& out, WayOut way, bool drawing) {
   } else if (!drawing) {
     out.clear();
   } else if (plain_) {
-    transcript_.Take(*model_, out);
+    transcript_.Render(*model_, out);
     if (way == WayOut::kProgramEnd) transcript_.Finish(*model_, out);
     // The shell's prompt starts on a line of its own (a stop leaves the
     // row to be finished when the program goes on).

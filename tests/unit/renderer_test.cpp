@@ -227,7 +227,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
     const std::string region = c.text.size() > 19 ? "\x1b[r" : "";
     const std::string expected = region + "\x1b[0m" + c.place + "\x1b[J\x1b[?25h\x1b[0 q";
     // What a fatal signal sends, asked for first: the same, and it forgets
-    // nothing that Finish needs.
+    // nothing that Leave needs.
     EXPECT_EQ(renderer.LeavingBytes(model, {}), expected) << c.text;
     EXPECT_EQ(renderer.Leave(model, {}), expected) << c.text;
   }
@@ -291,7 +291,7 @@ TEST(RendererTest, ARowBlankedToItsEndCostsOneErase) {
 }
 
 // The model's shape is shown from the first render on, an underline at
-// first; Finish gives the user's shape back only where a shape was shown.
+// first; Leave gives the user's shape back only where a shape was shown.
 TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
   for (const bool shapes : {true, false}) {
     ScreenModel model;
@@ -312,7 +312,7 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
 }
 
 // Keypad transmit is turned on first in every full redraw (at the start, and
-// after a stop and a continue) and off at Finish.
+// after a stop and a continue) and off at Leave.
 TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   ScreenModel model;
   ScreenRenderer renderer;
@@ -324,7 +324,7 @@ TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   std::string out = renderer.Leave(model, {});
   EXPECT_TRUE(out.starts_with("<off>")) << out;
   EXPECT_EQ(out.find("<off>", 1), std::string::npos) << out;
-  EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>")) << "drawn again after Finish";
+  EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>")) << "drawn again after Leave";
   renderer.Invalidate();
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>"));
 }

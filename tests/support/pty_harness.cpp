@@ -168,6 +168,12 @@ class ExecImage {
                      [](const auto& setting) { return setting.first == "LC_ALL"; })) {
       settings.emplace_back("LC_ALL", "C.UTF-8");
     }
+    // Colours in stream mode unless the test asks for none, whatever the
+    // NO_COLOR of the person who runs the tests: empty means unset.
+    if (std::none_of(settings.begin(), settings.end(),
+                     [](const auto& setting) { return setting.first == "NO_COLOR"; })) {
+      settings.emplace_back("NO_COLOR", "");
+    }
     argumentStorage_.push_back(program);
     argumentStorage_.insert(argumentStorage_.end(), arguments.begin(), arguments.end());
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

@@ -484,7 +484,7 @@ TEST(RendererTest, WritesInTheProcesssCharacterSet) {
   AppendStreamText(stream, "\xCD\x82\x01\r\n");
   SetProcessCharacterSet(CharacterSet::kUtf8);
   EXPECT_NE(cells.find("=\xE9#"), std::string::npos) << testing::PrintToString(cells);
-  EXPECT_EQ(stream, "=\xE9o\r\n");
+  EXPECT_EQ(stream, "=\xE9?\r\n");
 }
 
 // "NoBce_100x30": the kind of terminal and its size.

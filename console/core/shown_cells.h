@@ -2,8 +2,8 @@
 // 1 .. at most the model's 25, every column of the terminal that the
 // renderer draws. The columns that can hold the model's cells (1 .. 80) are
 // kept cell by cell; those right of them, which show black blanks nearly
-// always, as runs of one cell each, so that what is kept does not grow with
-// the width a terminal claims.
+// always, as runs (a cell and how many columns show it), so that what is
+// kept does not grow with the width a terminal claims.
 //
 // Columns and rows are 1-based, as on the terminal.
 #pragma once

@@ -203,8 +203,10 @@ std::string Figure(const std::vector<bench::RenderedKey>& figures, std::size_t f
 
 // Both ways of drawing on the editor's keys and on a scroll of the window.
 void BothWaysOfDrawing(const std::optional<std::vector<KeyFigure>>& readline) {
-  const console::TerminalCapabilities withErase{.backgroundColourErase = true};
-  const console::TerminalCapabilities withoutErase{.backgroundColourErase = false};
+  const console::TerminalCapabilities withErase{.backgroundColourErase = true,
+                                                .cursorShapes = true};
+  const console::TerminalCapabilities withoutErase{.backgroundColourErase = false,
+                                                   .cursorShapes = true};
   const std::vector<NamedKeys> editorKeys = EditorKeys();
   std::vector<std::string> keys = {"\r", "\r"};
   for (const NamedKeys& named : editorKeys)

@@ -61,14 +61,14 @@ std::string CursorShapeSequence(const CursorShape& shape) {
   return std::string(lines >= 4 ? escape::kSteadyBlock : escape::kSteadyUnderline);
 }
 
-void AppendStreamText(std::string& out, std::string_view codes) {
+void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set) {
   for (char c : codes) {
     const auto code = static_cast<std::uint8_t>(c);
     if (c == escape::kBell || c == escape::kBackSpace || c == escape::kLineFeed ||
         c == escape::kCarriageReturn) {
       out += c;
     } else {
-      out += Cp437Glyph(code);
+      out += Cp437Glyph(code, set);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/core/character_set.h"
 #include "console/core/screen_model.h"
 
 namespace console {
@@ -24,7 +25,7 @@ std::string AttributeChange(const Attribute& from, const Attribute& to);
 std::string CursorShapeSequence(const CursorShape& shape);
 
 // Appends the terminal form of codes written in stream mode: 7, 8, 10 and 13
-// as control characters, every other code as its glyph.
-void AppendStreamText(std::string& out, std::string_view codes);
+// as control characters, every other code as its glyph in the set.
+void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set);
 
 }  // namespace console

@@ -228,6 +228,7 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
       .drawn = view_.DrawnColumns(),
       .cursorColumn = CursorColumnOn(model, row),
       .pen = front_.pen,
+      .fillsWithBackground = ShiftsFillWithBackground(),
       .editable = front_.InRegion(row),
   });
   if (plan.way == RowShift::Way::kNone) return;
@@ -253,14 +254,14 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
 
 void ScreenRenderer::InsertBlanks(std::string& out, int row, int column, int count) {
   out += escape::ControlSequence(count, escape::kInsertCharacters);
-  front_.cells.Insert(row, column, count, ShiftFill(front_.pen));
+  front_.cells.Insert(row, column, count, ShiftFill(front_.pen, ShiftsFillWithBackground()));
 }
 
 void ScreenRenderer::DeleteCells(std::string& out, int row, int column, int count,
                                  const Attribute& pen) {
   front_.SetPen(out, pen);
   out += escape::ControlSequence(count, escape::kDeleteCharacters);
-  front_.cells.Delete(row, column, count, ShiftFill(front_.pen));
+  front_.cells.Delete(row, column, count, ShiftFill(front_.pen, ShiftsFillWithBackground()));
 }
 
 // Where the row ends in blanks of one background to the terminal's last
@@ -322,7 +323,7 @@ void ScreenRenderer::DrawCell(std::string& out, const ScreenModel& model, int ro
   if (!IsBlank(cell.code) || front_.pen.background != cell.attribute.background) {
     front_.SetPen(out, cell.attribute);
   }
-  out += Cp437Glyph(cell.code);
+  out += Cp437Glyph(cell.code, characterSet_);
   front_.cells.Set(column, row, Cell{cell.code, front_.pen});
   // After the last column the terminal's cursor waits to wrap (column 0 of
   // the row); it is placed explicitly before the next cell.
@@ -342,7 +343,7 @@ void ScreenRenderer::RewriteGapBefore(std::string& out, const ScreenModel& model
   for (int between = from; between < column; ++between) {
     const Cell same = Wanted(model, between, row);
     if (!LooksAlike(same, Cell{same.code, front_.pen})) return;
-    gap += Cp437Glyph(same.code);
+    gap += Cp437Glyph(same.code, characterSet_);
   }
   if (gap.size() >= static_cast<std::size_t>(render_cost::kShortestMove)) return;
   out += gap;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "console/core/capabilities.h"
+#include "console/core/character_set.h"
 #include "console/core/escape_sequences.h"
 #include "console/core/front_buffer.h"
 #include "console/core/screen_model.h"
@@ -52,6 +53,10 @@ inline constexpr int kFarthestDrawn = 1000;
 
 class ScreenRenderer {
  public:
+  // Glyphs go out in the terminal's character set.
+  ScreenRenderer() = default;
+  explicit ScreenRenderer(CharacterSet characterSet) : characterSet_(characterSet) {}
+
   // What the terminal can do. Without background colour erase the renderer
   // relies on no fill; without cursor shapes it sends no DECSCUSR.
   void SetCapabilities(const TerminalCapabilities& capabilities) { capabilities_ = capabilities; }
@@ -144,6 +149,10 @@ class ScreenRenderer {
   // A blank that the terminal makes while its colours are these, by a
   // scroll or an erase (ShiftFill: by ICH or DCH).
   Cell Fill(const Attribute& pen) const;
+  // The blanks that ICH and DCH open take the current background.
+  bool ShiftsFillWithBackground() const {
+    return capabilities_.backgroundColourErase && capabilities_.shiftsFillWithBackground;
+  }
 
   // A full redraw: the terminal cleared, the rows below the model blackened.
   void Reset(std::string& out, const ScreenModel& model);
@@ -182,6 +191,7 @@ class ScreenRenderer {
   View view_;
   bool valid_ = false;  // front_ is what the terminal shows
   ShapeShown shape_;
+  CharacterSet characterSet_ = CharacterSet::kUtf8;
   TerminalCapabilities capabilities_{};
   UserModes modes_;
   // A row of what the terminal shows and of Wanted cells, for PlanRowShift.

@@ -57,9 +57,10 @@ int DrawingCost(const ShiftableRow& row, int first, const ShownAt& shownAt) {
 }
 
 // A DCH fills the right margin with blanks, and an ICH the cells at the
-// cursor, that are relied on only in the terminal's own colours (see
-// ShiftFill): a DCH is made in those when the model wants them at the
-// margin, and in the current colours otherwise, its blanks then drawn.
+// cursor, that are relied on only in the terminal's own colours unless the
+// terminal is known to fill them with the current ones (see ShiftFill): a
+// DCH is made in the terminal's own colours when the model wants them at
+// the margin, and in the current colours otherwise, its blanks then drawn.
 struct ShiftColours {
   Attribute deletePen;
   int deletePenCost = 0;  // the SGR change to deletePen
@@ -72,10 +73,12 @@ ShiftColours ColoursOf(const ShiftableRow& row) {
   const bool marginFilled = margin.background == kDefaultColour;
   ShiftColours colours;
   colours.deletePen =
-      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(row.pen)) ? row.pen : margin;
+      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(row.pen, row.fillsWithBackground))
+          ? row.pen
+          : margin;
   colours.deletePenCost = static_cast<int>(AttributeChange(row.pen, colours.deletePen).size());
-  colours.deleteFill = ShiftFill(colours.deletePen);
-  colours.insertFill = ShiftFill(row.pen);
+  colours.deleteFill = ShiftFill(colours.deletePen, row.fillsWithBackground);
+  colours.insertFill = ShiftFill(row.pen, row.fillsWithBackground);
   return colours;
 }
 
@@ -111,8 +114,8 @@ struct ShiftCosts {
 
 }  // namespace
 
-Cell ShiftFill(const Attribute& pen) {
-  return pen.background == kDefaultColour ? Cell{' ', pen} : kUnknownCell;
+Cell ShiftFill(const Attribute& pen, bool fillsWithBackground) {
+  return fillsWithBackground || pen.background == kDefaultColour ? Cell{' ', pen} : kUnknownCell;
 }
 
 RowShift PlanRowShift(const ShiftableRow& row) {

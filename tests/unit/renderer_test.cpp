@@ -14,6 +14,10 @@
 namespace console {
 namespace {
 
+// The terminal most tests draw for: background colour erase and cursor
+// shapes, as xterm.
+constexpr TerminalCapabilities kEraseAndShapes{.backgroundColourErase = true, .cursorShapes = true};
+
 // How a terminal makes the blanks of a scroll, an erase, ICH and DCH.
 enum class Fills {
   kCurrentColours,  // background colour erase, as libvterm does it
@@ -139,7 +143,7 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, Ter
                              ? outside
                              : model.At(column + columnOffset, row + rowOffset);
       const VTermScreenCell shown = terminal.CellAt(column, row);
-      const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
+      const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code, CharacterSet::kUtf8));
       ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
           << "column " << column << ", row " << row;
       ASSERT_EQ(PcColour(shown.bg, false), cell.attribute.background) << column << ',' << row;
@@ -164,7 +168,7 @@ TEST(RendererTest, MapsPcColoursToAnsi) {
 
 TEST(RendererTest, StreamTextShowsEveryCodeButFourAsItsGlyph) {
   std::string out;
-  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10));
+  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10), CharacterSet::kUtf8);
   EXPECT_EQ(out, "\xe2\x86\x90[2J\a\b\r\n\xe2\x8c\x82\xe2\x98\xba");
 }
 
@@ -172,6 +176,7 @@ TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
   ScreenModel model;
   model.SetRecording(true);
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.Write("hello");
   renderer.Render(model, model.TakeEvents(), {});
@@ -185,6 +190,7 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   ScreenModel model;
   model.SetRecording(true);
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.SetWindow(1, 6, 80, 24);
   renderer.Render(model, model.TakeEvents(), {});
@@ -195,6 +201,7 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   ScreenModel narrow;
   narrow.SetRecording(true);
   ScreenRenderer other;
+  other.SetCapabilities(kEraseAndShapes);
   other.Invalidate();
   narrow.SetWindow(2, 6, 80, 24);
   other.Render(narrow, narrow.TakeEvents(), {});
@@ -218,6 +225,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
     model.Clear(kTextModeAttribute);
     model.SetRecording(true);
     ScreenRenderer renderer;
+    renderer.SetCapabilities(kEraseAndShapes);
     renderer.Invalidate();
     model.SetForeground(14);
     model.SetWindow(1, 6, 80, 24);
@@ -233,6 +241,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
   }
   ScreenModel full;
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   full.MoveCursor(1, 25);
   full.Write("bottom");
@@ -316,6 +325,7 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
 TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   ScreenModel model;
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.SetKeypadSequences("<on>", "<off>");
   renderer.Invalidate();
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>\x1b[r"));
@@ -470,19 +480,18 @@ TEST(RendererTest, AClaimedSizeBeyondAnyScreenIsDrawnToColumnAndRow1000) {
   }
 }
 
-// The renderer's cells and stream text go out in the process's character
-// set.
-TEST(RendererTest, WritesInTheProcesssCharacterSet) {
-  SetProcessCharacterSet(CharacterSet::kLatin1);
+// The renderer's cells and stream text go out in the character set they
+// are given.
+TEST(RendererTest, WritesInItsCharacterSet) {
   ScreenModel model;
   model.SetRecording(true);
-  ScreenRenderer renderer;
+  ScreenRenderer renderer(CharacterSet::kLatin1);
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.Write("\xCD\x82\xFE");  // double line, e acute, small square
   const std::string cells = renderer.Render(model, model.TakeEvents(), {});
   std::string stream;
-  AppendStreamText(stream, "\xCD\x82\x01\r\n");
-  SetProcessCharacterSet(CharacterSet::kUtf8);
+  AppendStreamText(stream, "\xCD\x82\x01\r\n", CharacterSet::kLatin1);
   EXPECT_NE(cells.find("=\xE9#"), std::string::npos) << testing::PrintToString(cells);
   EXPECT_EQ(stream, "=\xE9?\r\n");
 }

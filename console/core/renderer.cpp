@@ -63,8 +63,7 @@ Cell ScreenRenderer::Wanted(const ScreenModel& model, int column, int row) const
 }
 
 int ScreenRenderer::CursorColumnOn(const ScreenModel& model, int row) const {
-  return model.ScreenRow() - view_.rowOffset == row ? model.ScreenColumn() - view_.columnOffset
-                                                     : 0;
+  return model.ScreenRow() - view_.rowOffset == row ? model.ScreenColumn() - view_.columnOffset : 0;
 }
 
 Cell ScreenRenderer::Fill(const Attribute& pen) const {

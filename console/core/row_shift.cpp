@@ -49,7 +49,8 @@ int DrawingCost(const ShiftableRow& row, int first, const ShownAt& shownAt) {
   for (int column = first; column <= columns; ++column) {
     if (LooksAlike(At(row.wanted, column), shownAt(column))) continue;
     const int gap = column - runEnd - 1;
-    cost += runEnd == 0 || gap > kLongestRewrittenGap ? kMoveCost + kCellCost : (gap + 1) * kCellCost;
+    cost +=
+        runEnd == 0 || gap > kLongestRewrittenGap ? kMoveCost + kCellCost : (gap + 1) * kCellCost;
     runEnd = column;
   }
   if (row.cursorColumn != 0 && runEnd != 0 && runEnd + 1 != row.cursorColumn) cost += kMoveCost;

@@ -130,7 +130,9 @@ int ShownCells::FirstUnlike(int row, int column, const Cell& cell) const {
 void ShownCells::CopyRow(int row, std::vector<Cell>& cells) const {
   const Row& shown = RowAt(row);
   cells.assign(shown.cells.begin(), shown.cells.end());
-  for (const Run& run : shown.runs) cells.insert(cells.end(), static_cast<std::size_t>(run.count), run.cell);
+  for (const Run& run : shown.runs) {
+    cells.insert(cells.end(), static_cast<std::size_t>(run.count), run.cell);
+  }
 }
 
 ShownCells::Runs ShownCells::AsRuns(const Row& row) const {

@@ -359,8 +359,7 @@ void ChangeAtRandom(ScreenModel& model, std::mt19937& random) {
       model.SetBackground(static_cast<int>(random() % 16));
       break;
     case 2:
-      model.MoveCursor(1 + static_cast<int>(random() % 80),
-                       1 + static_cast<int>(random() % 25));
+      model.MoveCursor(1 + static_cast<int>(random() % 80), 1 + static_cast<int>(random() % 25));
       break;
     case 3:
       model.Write(std::string(random() % 4, '\n'));

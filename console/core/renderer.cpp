@@ -402,6 +402,21 @@ std::string ScreenRenderer::LeavingBytes(const ScreenModel& model, TerminalSize 
   return out;
 }
 
+std::string ScreenRenderer::LeaveModes() {
+  std::string out = modes_.keypadLeave;
+  if (shape_.shown) out += modes_.cursorRestore;
+  out += escape::kDefaultRendition;
+  if (front_.regionTop != 0) {
+    out += escape::kSaveCursor;
+    out += escape::kWholeScreenRegion;
+    out += escape::kRestoreCursor;
+  }
+  shape_.shown = false;
+  valid_ = false;
+  front_.Forget();
+  return out;
+}
+
 std::string ScreenRenderer::Leave(const ScreenModel& model, TerminalSize size) {
   std::string out = LeavingBytes(model, size);
   shape_.shown = false;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/core/control_codes.h"
+
 namespace console {
 
 inline constexpr int kScreenColumns = 80;
@@ -56,9 +58,8 @@ struct CursorShape {
   friend bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
-// The line end that WriteLine writes, 13 and 10: back to the window's left
-// edge, then one row down.
-inline constexpr std::string_view kLineEnd = "\r\n";
+// The line end that WriteLine writes.
+using control::kLineEnd;
 
 // Codes as far as they hold more than blanks: their trailing blanks cut.
 std::string_view WithoutTrailingBlanks(std::string_view codes);
@@ -119,7 +120,6 @@ class ScreenModel {
   // cursor, and every shape that is set must be a visible cursor.
   void SetCursorShape(std::uint8_t start, std::uint8_t end);
   const CursorShape& GetCursorShape() const { return shape_; }
-  bool CursorShapeSet() const { return shapeSet_; }
 
   // Events are kept only while recording (screen mode); rows left only while
   // keeping a transcript (plain text without a terminal).
@@ -137,7 +137,6 @@ class ScreenModel {
   int row_ = 1;
   Attribute attribute_{};
   CursorShape shape_{};
-  bool shapeSet_ = false;
   bool recording_ = false;
   bool transcript_ = false;
   std::vector<ScreenEvent> events_;

@@ -7,7 +7,7 @@
 
 namespace console {
 
-void Transcript::Take(ScreenModel& model, std::string& out) {
+void Transcript::Render(ScreenModel& model, std::string& out) {
   for (const ScreenEvent& event : model.TakeEvents()) {
     if (event.kind == ScreenEvent::Kind::kRowLeft) {
       if (lineEndShown_) {
@@ -24,7 +24,7 @@ void Transcript::Take(ScreenModel& model, std::string& out) {
       }
       written_.clear();
     } else if (event.kind == ScreenEvent::Kind::kBell) {
-      out += '\a';
+      out += control::kBell;
     }
   }
   // A row not left after the terminal ended its line (an answer refused

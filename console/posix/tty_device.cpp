@@ -7,14 +7,14 @@
 //
 // The device wires the parts together: the settings, job control
 // (JobControl), the one read of the terminal (TerminalInput), the
-// cursor-style exchange (TerminalAnswers), the output in its three forms
+// cursor-style exchange (CursorStyleExchange), the output in its three forms
 // (TerminalOutput) and the writes (TerminalWriter). Here the signals that
 // the main flow has recorded are acted on. An end signal that is pending is
 // handled before anything touches the terminal; a break or an end signal
 // that interrupts a blocked write is acted on at once, and the process ends
 // as it would otherwise.
 //
-// Escape sequence sent from here (TerminalAnswers sends its questions, the
+// Escape sequence sent from here (CursorStyleExchange sends its questions, the
 // renderer and StreamText the rest): none. A fatal signal sends the bytes of
 // TerminalOutput::LeavingBytes, the same rules as every other way out.
 #include "console/posix/tty_device.h"
@@ -30,15 +30,16 @@
 
 #include "console/core/key_source.h"
 #include "console/core/terminfo.h"
+#include "console/posix/cursor_style_exchange.h"
 #include "console/posix/job_control.h"
-#include "console/posix/poll_timeout.h"
+#include "console/posix/key_pump.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
-#include "console/posix/terminal_answers.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"
 #include "console/posix/tty_settings.h"
+#include "console/posix/way_out.h"
 
 namespace console {
 
@@ -73,12 +74,12 @@ class TerminalDevice final : public Device {
         writer_(fd),
         output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR")), characterSet),
         keys_(KeyDecoder::Options{.characterSet = characterSet}) {
-    signals::fatalRestore.fd = fd_;
+    signals::SetFatalTerminal(fd_, settings);
     signals::InstallHandlers();
     output_.SetSize(QuerySize(fd_));
   }
   ~TerminalDevice() override {
-    Restore(WayOut::kProgramEnd);
+    Leave(WayOut::kEnd);
     close(fd_);
   }
 
@@ -108,7 +109,7 @@ class TerminalDevice final : public Device {
 
   void Flush() override {
     HandleSignals();
-    readsSinceFlush_ = 0;
+    pump_.Flushed();
     if (output_.InScreenMode()) {
       if (!jobs_.Away()) Look(false);  // a group may lose the terminal without a stop
       if (jobs_.Away()) return;        // not the program's terminal to draw on
@@ -127,7 +128,11 @@ class TerminalDevice final : public Device {
     EnterRawMode();
     if (!breakRequested_ && !keys_.HasKey()) {
       Flush();
-      ReadAvailable(0);
+      ReadAvailable(Clock::now());
+      // A key whose bytes are all waiting is waiting.
+      while (!keys_.HasKey() && pump_.Next(!jobs_.Away()) == KeyPump::Turn::kReadOn) {
+        ReadAvailable(Clock::now());
+      }
     }
     return breakRequested_ || keys_.HasKey();
   }
@@ -137,16 +142,18 @@ class TerminalDevice final : public Device {
       HandleSignals();
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
-      if (keys_.HasKey()) return keys_.Pop();
-      if (!jobs_.Away() && readsSinceFlush_ < kReadsBetweenFlushes && input_.Ready()) {
-        ++readsSinceFlush_;  // no wait: the flush waits until the input does
-        ReadAvailable(0);
-        continue;
+      switch (pump_.Next(!jobs_.Away())) {
+        case KeyPump::Turn::kKey:
+          return keys_.Pop();
+        case KeyPump::Turn::kReadOn:
+          ReadAvailable(Clock::now());
+          continue;
+        case KeyPump::Turn::kFlushAndWait:
+          break;
       }
       Flush();
       if (!jobs_.Away()) {
-        ReadAvailable(MillisecondsUntil(
-            Earliest(Earliest(keys_.Deadline(), answers_.Deadline()), NextWatch())));
+        ReadAvailable(Earliest(Earliest(keys_.Deadline(), answers_.Deadline()), NextWatch()));
       } else {
         AwaitForeground();
       }
@@ -162,7 +169,7 @@ class TerminalDevice final : public Device {
   // away half and the way out knows which are still to come.
   void DiscardKeys() override {
     if (answers_.Outstanding() && !jobs_.Away()) {
-      answers_.TakeArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
+      answers_.ReadArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
     }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);
@@ -174,15 +181,8 @@ class TerminalDevice final : public Device {
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
-  // A signal that comes while the terminal is put back (a write that
-  // blocks, the wait for the answers) still ends the process as it would
-  // have: an end signal by itself, a break with 255.
   [[noreturn]] void Exit(int code) override {
-    HandleEndSignal();
-    Restore(WayOut::kProgramEnd);
-    HandleEndSignal();
-    if (breakRequested_ || signals::gotInterrupt != 0) code = 255;
-    std::exit(code);
+    LeaveAndEnd(breakRequested_ ? WayOut::kBreak : WayOut::kEnd, code);
   }
 
  private:
@@ -231,14 +231,14 @@ class TerminalDevice final : public Device {
         }
         return;
       case Standing::kBackground:
-        if (had) LeaveAway(WayOut::kSuspend);
+        if (had) Leave(WayOut::kLost);
         return;
       case Standing::kOrphaned:
         // Stream-mode text goes out as any tool's does, foreground or not.
         if (!output_.InScreenMode() && !settings_.Raw()) return;
-        LeaveOrphaned();
+        LeaveAndEnd(WayOut::kOrphaned);
       case Standing::kGone:
-        TerminalGone();
+        LeaveAndEnd(WayOut::kGone);
     }
   }
 
@@ -248,35 +248,24 @@ class TerminalDevice final : public Device {
   // orphaned group.
   void Refused(int stopSignal) {
     Look(false);
-    if (jobs_.Away() && !signals::Ignored(stopSignal)) LeaveOrphaned();
-    if (!jobs_.Away()) TerminalGone();
-  }
-
-  void LeaveAway(WayOut way) {
-    SignalBlock noStop(SIGTTOU);
-    LeaveTerminal(way);
-  }
-
-  // Orphaned outside the foreground: nobody can bring the program back.
-  // What it changed is put back, nothing drawn, and it ends as a break does.
-  [[noreturn]] void LeaveOrphaned() {
-    Restore(WayOut::kSignal);
-    std::exit(255);
+    if (jobs_.Away() && !signals::Ignored(stopSignal)) LeaveAndEnd(WayOut::kOrphaned);
+    if (!jobs_.Away()) LeaveAndEnd(WayOut::kGone);
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
   bool InputWaiting() { return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready(); }
 
-  // Waits up to timeout milliseconds (-1: no limit) for bytes from the
+  // Waits until the deadline at most (none: no limit) for bytes from the
   // terminal or a signal, and feeds what arrives to the decoder, the
   // terminal's answers taken out.
-  void ReadAvailable(int timeout) {
-    const TerminalInput::Result result = input_.Wait(timeout);
+  void ReadAvailable(std::optional<Clock::time_point> deadline) {
+    const TerminalInput::Result result = pump_.Read(deadline);
     if (result.outcome == TerminalInput::Outcome::kSignalled) return;
     Take(result);
-    const auto now = Clock::now();
-    if (auto released = answers_.Release(now)) keys_.Feed(released->bytes, released->arrived);
-    keys_.Resolve(now);
+    if (auto released = answers_.Release(Clock::now())) {
+      keys_.Feed(released->bytes, released->arrived);
+    }
+    pump_.Resolve(false);
   }
 
   // What a read brought. A terminal that refuses a read from the program in
@@ -290,7 +279,7 @@ class TerminalDevice final : public Device {
         Refused(SIGTTIN);
         break;
       case TerminalInput::Outcome::kGone:
-        TerminalGone();
+        LeaveAndEnd(WayOut::kGone);
       case TerminalInput::Outcome::kNothing:
       case TerminalInput::Outcome::kSignalled:
         break;
@@ -301,9 +290,9 @@ class TerminalDevice final : public Device {
   // taken out, the rest goes to the key decoder.
   void Accept(std::string_view bytes) {
     const auto now = Clock::now();
-    const std::string keys = answers_.Take(bytes, now);
+    const std::string keys = answers_.Filter(bytes, now);
     if (!keys.empty()) keys_.Feed(keys, now);
-    if (answers_.TakeRestoreLearned()) {
+    if (answers_.RestoreChanged()) {
       output_.SetCursorRestore(answers_.CursorRestore());
       UpdateFatalBytes();
     }
@@ -311,25 +300,20 @@ class TerminalDevice final : public Device {
 
   // An end signal ends the program before anything else happens.
   void HandleEndSignal() {
-    if (const int signal = signals::gotEnd; signal != 0) {
-      Restore(WayOut::kSignal);
-      std::signal(signal, SIG_DFL);
-      std::raise(signal);
-      std::_Exit(128 + signal);
-    }
+    if (signals::PendingEnd() != 0) LeaveAndEnd(WayOut::kEndSignal);
   }
 
   void HandleSignals() {
-    if (!signals::Take(signals::anySignal)) return;
+    if (!signals::Take(signals::Recorded::kAny)) return;
     signals::DrainWakePipe();
     HandleEndSignal();
-    if (signals::Take(signals::gotInterrupt)) breakRequested_ = true;
-    if (signals::Take(signals::gotStop)) {
-      jobs_.Stop([this] { LeaveTerminal(WayOut::kSuspend); });
+    if (signals::Take(signals::Recorded::kInterrupt)) breakRequested_ = true;
+    if (signals::Take(signals::Recorded::kStop)) {
+      jobs_.Stop([this] { Leave(WayOut::kStop); });
       Continue();
     }
-    if (signals::Take(signals::gotContinue)) Continue();
-    if (signals::Take(signals::gotResize)) output_.SetSize(QuerySize(fd_));
+    if (signals::Take(signals::Recorded::kContinue)) Continue();
+    if (signals::Take(signals::Recorded::kResize)) output_.SetSize(QuerySize(fd_));
   }
 
   // After a stop, or a continue without one (SIGSTOP from outside): in the
@@ -371,20 +355,26 @@ class TerminalDevice final : public Device {
 
   void UpdateFatalBytes() { signals::SetFatalBytes(output_.LeavingBytes(writer_.AtLineStart())); }
 
-  // Puts everything back as it was found. Runs once, on every way out.
-  void Restore(WayOut way) {
-    if (restored_) return;
-    restored_ = true;
+  // The one way out. Every way the program leaves the terminal comes here
+  // (see WayOut): its end, a break, an end signal, a stop, the terminal
+  // lost, the orphaned end; the fatal-signal handler aside, which only
+  // sends the bytes prepared for it (UpdateFatalBytes). What is pending and
+  // the bytes that leave the terminal as it was found go out, and its
+  // settings are put back, with SIGTTOU blocked so that nothing here stops
+  // the process. Only in the foreground is anything drawn; a terminal that
+  // cannot be written to any more is no reason to stop here, nor one whose
+  // output is stopped. The ends run it once; a terminal that went away
+  // gets nothing.
+  void Leave(WayOut way) {
+    if (way == WayOut::kGone) {
+      restored_ = true;
+      signals::ForgetFatalTerminal();
+      return;
+    }
+    const bool ends = !GoesOn(way);
+    if (ends && restored_) return;
+    if (ends) restored_ = true;
     SignalBlock noStop(SIGTTOU);
-    LeaveTerminal(way);
-    signals::fatalRestore.fd = -1;
-  }
-
-  // Sends what is pending and the bytes that leave the terminal as it was
-  // found, and puts its settings back. Only in the foreground is anything
-  // drawn. A terminal that cannot be written to any more is no reason to
-  // stop here, nor one whose output is stopped.
-  void LeaveTerminal(WayOut way) {
     const bool drawing = !jobs_.Away() && jobs_.InForeground();
     if (drawing && output_.InScreenMode() && settings_.Raw()) {
       answers_.AwaitRest(input_, [this](std::string_view bytes) { Accept(bytes); });
@@ -393,18 +383,25 @@ class TerminalDevice final : public Device {
     // Outside the foreground nobody may be reading the terminal: the bytes
     // wait for room only for a while.
     if (!writer_.Pending().empty()) {
-      writer_.SendWayOut(way == WayOut::kSignal || breakRequested_ || !drawing);
+      writer_.SendWayOut(way == WayOut::kEndSignal || breakRequested_ || !drawing);
     }
     settings_.PutBack();
     UpdateFatalBytes();
+    if (ends) signals::ForgetFatalTerminal();
   }
 
-  // The terminal went away (hang-up, end of input): nothing can be shown or
-  // put back, and the program ends at once.
-  [[noreturn]] void TerminalGone() {
-    restored_ = true;
-    signals::fatalRestore.fd = -1;
-    std::_Exit(255);
+  // Leaves the terminal, then ends the process as the way says. A signal
+  // that comes while the terminal is put back (a write that blocks, the
+  // wait for the answers) still ends the process as it would have: an end
+  // signal by itself, a break with 255.
+  [[noreturn]] void LeaveAndEnd(WayOut way, int code = 0) {
+    if (way == WayOut::kEnd || way == WayOut::kBreak) HandleEndSignal();
+    Leave(way);
+    if (way == WayOut::kEnd || way == WayOut::kBreak) {
+      HandleEndSignal();
+      if (breakRequested_ || signals::IsRecorded(signals::Recorded::kInterrupt)) way = WayOut::kBreak;
+    }
+    EndProcess(way, code);
   }
 
   int fd_;
@@ -412,13 +409,13 @@ class TerminalDevice final : public Device {
   TtySettings settings_;
   JobControl jobs_;
   TerminalInput input_;
-  TerminalAnswers answers_;
+  CursorStyleExchange answers_;
   TerminalWriter writer_;
   TerminalOutput output_;
   KeySource keys_;
+  KeyPump pump_{input_, keys_};
   bool breakRequested_ = false;
   bool restored_ = false;
-  int readsSinceFlush_ = 0;
   // After the parent's end: until when the program looks a few times a
   // second whether it still has the terminal.
   std::optional<Clock::time_point> watchUntil_;

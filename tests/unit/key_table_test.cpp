@@ -45,9 +45,9 @@ std::string Shown(const Keys& keys) {
 Keys Decode(std::string_view bytes) {
   KeyDecoder decoder;
   decoder.Feed(bytes, kStart);
-  decoder.Expire(kStart + 1h);
+  decoder.Resolve(kStart + 1h);
   Keys keys;
-  while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+  while (decoder.HasKey()) keys.push_back(decoder.Pop());
   return keys;
 }
 
@@ -176,7 +176,9 @@ TEST(KeyTable, EscRightBeforeAKeyIsOneUnusedKey) {
         "\x1bOD",   "\x1b[H",  "\x1bOH",  "\x1b[1~", "\x1b[7~", "\x1b[F",  "\x1bOF",
         "\x1b[4~",  "\x1b[8~", "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[6~", "\x1bOP",
         "\x1b[24~", "\x1b[[A", "\x1bOM",  "\x1bOj"}) {
-    ExpectKeyThenLetter("\x1b" + std::string(sequence), kUnused);
+    std::string withEsc(1, '\x1b');
+    withEsc += sequence;
+    ExpectKeyThenLetter(withEsc, kUnused);
   }
   for (int code = 0x20; code <= 0x7e; ++code) {
     // ESC [ and ESC O begin the sequences above.
@@ -191,12 +193,12 @@ TEST(KeyTable, EscAloneIsTheEscKeyAfterAPause) {
   for (const int escapes : {1, 2}) {
     KeyDecoder decoder;
     decoder.Feed(std::string(static_cast<std::size_t>(escapes), '\x1b'), kStart);
-    decoder.Expire(kStart + 10ms);
+    decoder.Resolve(kStart + 10ms);
     EXPECT_FALSE(decoder.HasKey()) << escapes << ": a sequence may still follow";
-    decoder.Expire(kStart + 100ms);
+    decoder.Resolve(kStart + 100ms);
     decoder.Feed("z", kStart + 100ms);
     Keys keys;
-    while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+    while (decoder.HasKey()) keys.push_back(decoder.Pop());
     Keys expected(static_cast<std::size_t>(escapes), Char(27));
     expected.push_back(kLetter);
     EXPECT_EQ(keys, expected) << escapes << " escapes give " << Shown(keys);

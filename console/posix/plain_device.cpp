@@ -18,6 +18,7 @@
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
+#include "console/posix/way_out.h"
 
 namespace console {
 
@@ -125,14 +126,14 @@ class PlainDevice final : public Device {
       if (transcript_.RowStarted()) out_ += kLineEnd;
     }
     SendPending();
-    std::exit(code);
+    EndProcess(WayOut::kEnd, code);
   }
 
  private:
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
   void TakeContinue() {
-    if (!signals::Take(signals::gotContinue)) return;
+    if (!signals::Take(signals::Recorded::kContinue)) return;
     reader_.Forget();
     echoing_ = EchoingTerminal();
     if (model_ != nullptr) transcript_.WriteRowAgain();

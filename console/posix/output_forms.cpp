@@ -23,7 +23,7 @@ void LinesForm::Leave(std::string& out, WayOut way, bool drawing) {
     out.clear();  // another program has the terminal
     return;
   }
-  transcript_.Take(model_, out);
+  transcript_.Render(model_, out);
   if (Finishes(way)) transcript_.Finish(model_, out);
   // The shell's prompt starts on a line of its own (a stop leaves the row
   // to be finished when the program goes on).
@@ -56,13 +56,13 @@ void ScreenForm::Leave(std::string& out, WayOut way, bool drawing) {
     if (drawn_) out += renderer_.LeaveModes();
   } else if (drawn_ || Finishes(way)) {
     out += renderer_.Render(model_, model_.TakeEvents(), size_);
-    out += renderer_.Finish(model_, size_);
+    out += renderer_.Leave(model_, size_);
   }
   drawn_ = false;
 }
 
 std::string ScreenForm::LeavingBytes(bool) const {
-  return drawn_ ? renderer_.FinishSequence(model_, size_) : std::string();
+  return drawn_ ? renderer_.LeavingBytes(model_, size_) : std::string();
 }
 
 void ScreenForm::Resize(TerminalSize size) {

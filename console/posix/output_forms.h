@@ -76,7 +76,7 @@ class LinesForm final : public OutputForm {
   LinesForm(ScreenModel& model, CharacterSet characterSet)
       : model_(model), transcript_(characterSet) {}
 
-  void Show(std::string& out) override { transcript_.Take(model_, out); }
+  void Show(std::string& out) override { transcript_.Render(model_, out); }
   void Leave(std::string& out, WayOut way, bool drawing) override;
   std::string LeavingBytes(bool atLineStart) const override;
   void Resize(TerminalSize) override {}

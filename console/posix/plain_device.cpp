@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/key_source.h"
-#include "console/core/renderer.h"
 #include "console/core/transcript.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/posix_io.h"
@@ -140,7 +140,7 @@ class PlainDevice final : public Device {
   }
 
   void TakeTranscript() {
-    if (model_ != nullptr) transcript_.Take(*model_, out_);
+    if (model_ != nullptr) transcript_.Render(*model_, out_);
   }
 
   // Waits until the deadline at most (none: no limit) for bytes, and feeds

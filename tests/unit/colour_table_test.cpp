@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/escape_sequences.h"
-#include "console/core/renderer.h"
 #include "console/core/screen_model.h"
 
 namespace console {

@@ -88,8 +88,14 @@ TEST_F(SmallPipe, WriteAllWaitsForRoomOnANonBlockingDescriptor) {
       if (got <= 0) break;
       drained.append(chunk, static_cast<std::size_t>(got));
     }
+    // A writer that goes on (bytes sent twice) fails on the closed pipe
+    // instead of waiting for room for ever.
+    close(ends_[0]);
+    ends_[0] = -1;
   });
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
   const bool written = WriteAll(ends_[1], bytes);
+  std::signal(SIGPIPE, previous);
   close(ends_[1]);  // the reader sees the end
   ends_[1] = -1;
   reader.join();

@@ -4,7 +4,8 @@
 // prepared restore and end the process by the same signal; every other one
 // is recorded as an end, as SIGTERM is, and SIGINT as the break. The
 // signals that stop the process from the background keep the kernel's
-// default. Each handler lets a blocked read or write return (no SA_RESTART).
+// default, and a signal the parent left ignored stays so, SIGINT aside.
+// Each handler lets a blocked read or write return (no SA_RESTART).
 #include "console/posix/signals.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,19 @@ TEST_F(SignalList, EverySignalFromAFaultRestoresThenEndsByItself) {
     EXPECT_EQ(sigismember(&action.sa_mask, SIGTTOU), 1) << Name(signal);
     EXPECT_EXIT(raise(signal), ::testing::KilledBySignal(signal), "") << Name(signal);
   }
+}
+
+// A signal the parent left ignored stays ignored (nohup's SIGHUP, the
+// SIGQUIT a shell ignores for a background job, a job that ignores SIGTSTP),
+// each one of the list; SIGINT, the break key, is taken anyway.
+TEST_F(SignalList, EverySignalIgnoredAtStartStaysIgnoredButTheBreak) {
+  std::vector<int> ignored = EndSignals();
+  ignored.push_back(SIGTSTP);
+  for (const int signal : ignored) std::signal(signal, SIG_IGN);
+  std::signal(SIGINT, SIG_IGN);
+  InstallHandlers();
+  for (const int signal : ignored) EXPECT_EQ(Current(signal).sa_handler, SIG_IGN) << Name(signal);
+  EXPECT_EQ(Current(SIGINT).sa_handler, &Record) << "the break key";
 }
 
 // A stop from the background, by the kernel, stays as it is; a child's end

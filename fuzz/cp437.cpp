@@ -186,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Outside UTF-8: one byte per code, never a control of a 7-bit or an
-  // 8-bit terminal (C0, DEL, C1), nothing but ASCII in ASCII; in the Latin
+  // 8-bit terminal (C0, DEL, C1), nothing but ASCII in ASCII, no ASCII
+  // letter or digit but the code's own; in the Latin
   // sets text is read a byte at a time, and a Latin glyph reads back as its
   // code.
   for (const console::CharacterSet set :
@@ -200,6 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "outside UTF-8 a glyph must be a printable byte");
       Require(set != console::CharacterSet::kAscii || byte < 0x80, "an ASCII glyph must be ASCII");
       const auto code = static_cast<unsigned char>(bytes[i]);
+      const bool letterOrDigit = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+                                 (byte >= 'a' && byte <= 'z');
+      Require(!letterOrDigit || byte == code, "only a letter or digit is shown as one");
       if (byte >= 0xA0 && code >= 32) {
         Require(console::Cp437FromByte(byte, set) == code, "a Latin glyph must read back");
       }

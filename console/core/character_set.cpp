@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace console {
@@ -32,11 +33,31 @@ CharacterSet CharacterSetOfCodeset(std::string_view codeset) {
   return CharacterSet::kAscii;
 }
 
+CharacterSet CharacterSetOfLocaleName(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view name;
+  for (const char* variable : {lcAll, lcCtype, lang}) {
+    if (variable != nullptr && *variable != '\0') {
+      name = variable;
+      break;
+    }
+  }
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return CharacterSet::kAscii;
+  const std::string_view codeset = name.substr(dot + 1);
+  return CharacterSetOfCodeset(codeset.substr(0, codeset.find('@')));
+}
+
 CharacterSet UseLocaleCharacterSet() {
   // Only the character classification: nothing else of the locale changes
-  // what the programs write. A locale that cannot be set leaves "C".
-  std::setlocale(LC_CTYPE, "");
-  processSet = CharacterSetOfCodeset(nl_langinfo(CODESET));
+  // what the programs write. A locale that is named but not installed
+  // cannot be set and leaves "C"; its name still says what the terminal
+  // speaks.
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    processSet = CharacterSetOfCodeset(nl_langinfo(CODESET));
+  } else {
+    processSet = CharacterSetOfLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                          std::getenv("LANG"));
+  }
   return processSet;
 }
 

@@ -19,6 +19,14 @@ enum class CharacterSet : std::uint8_t {
 // '-' and '_' do not matter ("UTF-8", "utf8", "ISO_8859-1", "LATIN1").
 CharacterSet CharacterSetOfCodeset(std::string_view codeset);
 
+// The set that a locale's name says, for a locale that is named but not
+// installed (setlocale fails on it): the name in force is the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty (each may be null),
+// and its codeset part, between the '.' and any '@', gives the set as
+// CharacterSetOfCodeset reads it ("en_US.UTF-8", "de_DE.utf8",
+// "fr_FR.ISO-8859-15@euro"). A name without one gives ASCII.
+CharacterSet CharacterSetOfLocaleName(const char* lcAll, const char* lcCtype, const char* lang);
+
 // True when text in the set is read byte by byte, each byte one character;
 // otherwise it is read as UTF-8 (a C locale is most often a UTF-8 terminal
 // whose LANG is unset).

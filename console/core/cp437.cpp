@@ -48,20 +48,22 @@ constexpr char32_t GlyphOf(int code) {
 }
 
 // The ASCII fallback of every code, the nearest printable ASCII character in
-// shape: faces and rings 'o', bullets and suns '*', inverse squares, blocks,
-// shades and the small square '#', arrows and triangles '<' '>' '^' 'v' (and
-// '|' '-' for the two-way ones), box lines '-' '=' '|', corners and crossings
-// '+', accented letters without their accent, '?' for the rest. Codes 32 to
-// 126 are themselves.
+// shape: bullets and suns '*', inverse squares, blocks, shades and the small
+// square '#', arrows and triangles '<' '>' '^' (and '|' '-' for the two-way
+// ones), box lines '-' '=' '|', corners and crossings '+', '?' for the rest.
+// Codes 32 to 126 are themselves, and no other code is an ASCII letter or
+// digit: texts of the programs hold none of those codes, so they are echoes
+// of what the user typed, and an echo must never read as a different, valid
+// digit (e acute as 'e', sharp s as 'B', the down arrow as 'v').
 // clang-format off
-constexpr std::string_view kLowFallback = " oo????*#o#????*><|!??#|^v><+-^v";  // 0 to 31
+constexpr std::string_view kLowFallback = " ??????*#?#????*><|!??#|^?><+-^?";  // 0 to 31
 constexpr char kDeleteFallback = '?';                                       // 127, the house
 constexpr std::string_view kHighFallback =                                  // 128 to 255
-    "Cueaaaac" "eeeiiiAA" "E??ooouu" "yOUcLYPf"  // 128: accented letters, currencies
-    "aiounNao" "?--?\?!<>"                        // 160: accented letters, signs
+    "????????" "????????" "????????" "????????"  // 128: accented letters, currencies
+    "????????" "?--?\?!<>"                       // 160: accented letters, signs
     "###|++++" "++|+++++" "++++-+++" "+++++=++"  // 176: shades, box drawing
     "++++++++" "+++#####"                        // 208: box drawing, blocks
-    "aB????u?" "??????e?" "=+><||?~" "o..?n2# "; // 224: Greek, mathematics
+    "????????" "????????" "=+><||?~" "?..???# "; // 224: Greek, mathematics
 // clang-format on
 static_assert(kLowFallback.size() == 32 && kHighFallback.size() == 128);
 

@@ -27,8 +27,8 @@ inline constexpr std::uint8_t kPlaceholder = 254;  // the small square, U+25A0
 //   to 0x7E or 0xA0 to 0xFF: 130, e acute, is 0xE9), else its ASCII fallback.
 // - ASCII: the fallback, one printable ASCII character of the nearest shape:
 //   box lines '-', '=' and '|', corners and crossings '+', blocks and the
-//   small square '#', arrows '<', '>', '^' and 'v', accented letters without
-//   their accent, anything else '?'.
+//   small square '#', arrows '<', '>' and '^', anything else '?'. No code
+//   but 48 to 57, 65 to 90 and 97 to 122 is an ASCII letter or digit.
 // Outside UTF-8 no glyph holds a byte 0x80 to 0x9F, the C1 controls of an
 // 8-bit terminal.
 std::string_view Cp437Glyph(std::uint8_t code, CharacterSet set);

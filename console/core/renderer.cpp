@@ -120,7 +120,7 @@ void ScreenRenderer::Reset(std::string& out, const ScreenModel& model) {
   out += escape::kWholeScreenRegion;
   out += AttributeSequence(clear);
   out += escape::kHomeAndClear;
-  front_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{' ', clear});
+  shown_.Reset(columns_, rows_, Cell{' ', clear});
   pen_ = clear;
   regionTop_ = regionBottom_ = 0;
   cursorColumn_ = cursorRow_ = 1;
@@ -193,8 +193,7 @@ void ScreenRenderer::SetRegion(std::string& out, int top, int bottom) {
 void ScreenRenderer::LineFeedAtBottom(std::string& out, int top, int bottom) {
   if (cursorRow_ != bottom) MoveTo(out, 1, bottom);
   out += escape::kLineFeed;
-  std::move(ShownRow(top + 1), ShownRow(bottom + 1), ShownRow(top));
-  std::fill(ShownRow(bottom), ShownRow(bottom + 1), Fill(pen_));
+  shown_.ScrollUp(top, bottom, Fill(pen_));
 }
 
 void ScreenRenderer::Scroll(std::string& out, const ScreenEvent& event) {
@@ -221,9 +220,9 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   }
   // Terminals ignore ICH and DCH on a row outside the scroll region.
   const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
+  shown_.CopyRow(row, shownRow_);
   const RowShift plan = PlanRowShift(ShiftableRow{
-      .shown = std::span<const Cell>(front_).subspan(static_cast<std::size_t>((row - 1) * columns_),
-                                                     static_cast<std::size_t>(columns_)),
+      .shown = shownRow_,
       .wanted = wantedRow_,
       .drawn = DrawnColumns(),
       .cursorColumn =
@@ -233,17 +232,14 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   });
   if (plan.way == RowShift::Way::kNone) return;
   MoveTo(out, plan.column, row);
-  const auto at = [&](int column) { return ShownRow(row, column); };
   const auto insertBlanks = [&](int column, int count) {
     out += escape::ControlSequence(count, escape::kInsertCharacters);
-    std::move_backward(at(column), at(columns_ + 1 - count), at(columns_ + 1));
-    std::fill(at(column), at(column + count), ShiftFill(pen_));
+    shown_.Insert(row, column, count, ShiftFill(pen_));
   };
   const auto deleteCells = [&](int column, int count, const Attribute& pen) {
     SetPen(out, pen);
     out += escape::ControlSequence(count, escape::kDeleteCharacters);
-    std::move(at(column + count), at(columns_ + 1), at(column));
-    std::fill(at(columns_ + 1 - count), at(columns_ + 1), ShiftFill(pen_));
+    shown_.Delete(row, column, count, ShiftFill(pen_));
   };
   switch (plan.way) {
     case RowShift::Way::kInsert:
@@ -272,7 +268,7 @@ int ScreenRenderer::ErasableTail(const ScreenModel& model, int row) const {
   for (int column = columns_; column >= 1; --column) {
     const Cell wanted = Wanted(model, column, row);
     if (!IsBlank(wanted.code) || wanted.attribute.background != blank.background) break;
-    if (LooksAlike(wanted, front_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)])) {
+    if (LooksAlike(wanted, shown_.At(column, row))) {
       continue;
     }
     eraseFrom = column;
@@ -288,7 +284,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
   const auto findChanges = [&] {
     first = last = 0;
     for (int column = 1; column <= drawn; ++column) {
-      if (LooksAlike(Wanted(model, column, row), Shown(column, row))) continue;
+      if (LooksAlike(Wanted(model, column, row), shown_.At(column, row))) continue;
       if (first == 0) first = column;
       last = column;
     }
@@ -301,8 +297,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
   const auto draw = [&](int from, int to) {
     for (int column = from; column <= to; ++column) {
       const Cell cell = Wanted(model, column, row);
-      Cell& shown = Shown(column, row);
-      if (LooksAlike(cell, shown)) continue;
+      if (LooksAlike(cell, shown_.At(column, row))) continue;
       // A short gap of cells already right in the current colours is cheaper
       // to write again than to jump: fewer bytes than the shortest move.
       if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column &&
@@ -317,7 +312,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
         if (rewritable && gap.size() < static_cast<std::size_t>(render_cost::kShortestMove)) {
           out += gap;
           for (int between = cursorColumn_; between < column; ++between) {
-            Shown(between, row) = Cell{Wanted(model, between, row).code, pen_};
+            shown_.Set(between, row, Cell{Wanted(model, between, row).code, pen_});
           }
           cursorColumn_ = column;
         }
@@ -328,7 +323,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       const bool keepPen = IsBlank(cell.code) && pen_.background == cell.attribute.background;
       if (!keepPen) SetPen(out, cell.attribute);
       out += Cp437Glyph(cell.code);
-      shown = Cell{cell.code, pen_};
+      shown_.Set(column, row, Cell{cell.code, pen_});
       // After the last column the terminal's cursor waits to wrap (column 0
       // of the row); it is placed explicitly before the next cell.
       if (column == columns_) {
@@ -349,7 +344,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
     const Attribute blank = Wanted(model, eraseFrom, row).attribute;
     if (pen_.background != blank.background) SetPen(out, blank);
     out += escape::kEraseRowEnd;
-    std::fill(ShownRow(row, eraseFrom), ShownRow(row, columns_ + 1), Fill(pen_));
+    shown_.FillToEnd(row, eraseFrom, Fill(pen_));
   } else if (first != 0) {
     // A row drawn to its last column with the cursor in it: from the
     // cursor's column to the end, then a carriage return and the start, so
@@ -367,15 +362,13 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
   // whatever a shift or a scroll brought there: erased in black where the
   // terminal erases with the current background, else written.
   if (drawn < columns_) {
-    const auto begin = ShownRow(row);
-    const auto wrong = std::find_if(begin + drawn, begin + columns_,
-                                    [](const Cell& cell) { return !LooksAlike(cell, kOutside); });
-    if (wrong == begin + columns_) return;
+    const int wrong = shown_.FirstUnlike(row, drawn + 1, kOutside);
+    if (wrong == 0) return;
     if (capabilities_.backgroundColourErase) {
-      MoveTo(out, drawn + 1 + static_cast<int>(wrong - (begin + drawn)), row);
+      MoveTo(out, wrong, row);
       if (pen_.background != kOutside.attribute.background) SetPen(out, kOutside.attribute);
       out += escape::kEraseRowEnd;
-      std::fill(wrong, begin + columns_, Cell{' ', pen_});
+      shown_.FillToEnd(row, wrong, Cell{' ', pen_});
     } else {
       draw(drawn + 1, columns_);
     }
@@ -386,13 +379,13 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
                                    TerminalSize size) {
   std::string out;
   if (!valid_) out += keypadEnter_;
-  const int columns = std::max(size.columns, 1);
-  const int rows = std::clamp(size.rows, 1, kScreenRows);
-  const bool sameSize =
-      columns_ == columns && rows_ == rows && terminalRows_ == std::max(size.rows, 1);
+  const int columns = std::clamp(size.columns, 1, kFarthestDrawn);
+  const int terminalRows = std::clamp(size.rows, 1, kFarthestDrawn);
+  const int rows = std::min(terminalRows, kScreenRows);
+  const bool sameSize = columns_ == columns && rows_ == rows && terminalRows_ == terminalRows;
   columns_ = columns;
   rows_ = rows;
-  terminalRows_ = std::max(size.rows, 1);
+  terminalRows_ = terminalRows;
   // The part of the model that holds the cursor.
   const int columnOffset = std::max(model.ScreenColumn() - columns_, 0);
   const int rowOffset = std::max(model.ScreenRow() - rows_, 0);

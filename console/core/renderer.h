@@ -18,7 +18,8 @@
 // some terminals with background colour erase fill them in their own.
 //
 // Outside the model (right of its 80 columns, below its 25 rows) the
-// terminal shows black blanks, as on the cleared screen.
+// terminal shows black blanks, as on the cleared screen, as far as column
+// and row kFarthestDrawn: beyond them the renderer writes nothing.
 //
 // A terminal smaller than the model shows the part that holds the cursor:
 // its rows start at the model's row 1 while the cursor's row fits, else end
@@ -37,6 +38,7 @@
 #include "console/core/capabilities.h"
 #include "console/core/escape_sequences.h"
 #include "console/core/screen_model.h"
+#include "console/core/shown_cells.h"
 
 namespace console {
 
@@ -44,6 +46,10 @@ struct TerminalSize {
   int columns = kScreenColumns;
   int rows = kScreenRows;
 };
+
+// No screen shows more columns or rows than this: whatever size a terminal
+// claims, the renderer draws within them and writes nothing beyond.
+inline constexpr int kFarthestDrawn = 1000;
 
 // The ANSI colour of a PC colour: bits 0 and 2 swapped (PC blue 1 is ANSI 4).
 int AnsiColour(int pcColour);
@@ -107,11 +113,6 @@ class ScreenRenderer {
   std::string FinishSequence(const ScreenModel& model, TerminalSize size) const;
 
  private:
-  Cell& Shown(int column, int row) { return *ShownRow(row, column); }
-  // Where a row of what the terminal shows begins, or its cell at a column.
-  std::vector<Cell>::iterator ShownRow(int row, int column = 1) {
-    return front_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_ + (column - 1);
-  }
   // What the terminal's cell should show: the model's cell there, or a
   // black blank right of the model.
   Cell Wanted(const ScreenModel& model, int column, int row) const;
@@ -134,13 +135,16 @@ class ScreenRenderer {
   int ErasableTail(const ScreenModel& model, int row) const;
   void DrawRow(std::string& out, const ScreenModel& model, int row);
 
-  // What the terminal shows: rows 1 .. min(25, its rows), all its columns,
-  // in the terminal's coordinates.
-  std::vector<Cell> front_;
-  std::vector<Cell> wantedRow_;  // a row of Wanted cells, for PlanRowShift
+  // What the terminal shows: rows 1 .. rows_, columns 1 .. columns_, in the
+  // terminal's coordinates.
+  ShownCells shown_;
+  // A row of what the terminal shows and of Wanted cells, for PlanRowShift.
+  std::vector<Cell> shownRow_;
+  std::vector<Cell> wantedRow_;
+  // The terminal's size, as far as it is drawn (kFarthestDrawn at most).
   int columns_ = 0;
-  int rows_ = 0;
-  int terminalRows_ = 0;  // rows_ is at most the model's 25
+  int rows_ = 0;          // the rows that show the model: at most its 25
+  int terminalRows_ = 0;
   // The model's cell shown at the terminal's top-left corner, less one.
   int columnOffset_ = 0;
   int rowOffset_ = 0;

@@ -6,6 +6,7 @@
 
 #include "console/core/escape_sequences.h"
 #include "console/core/renderer.h"
+#include "console/core/terminal_names.h"
 
 namespace console {
 
@@ -16,6 +17,11 @@ namespace {
 bool IsLineEnd(char code) { return code == escape::kCarriageReturn || code == escape::kLineFeed; }
 
 }  // namespace
+
+bool StreamColours(const char* terminalName, const char* noColour) {
+  const bool plainAsked = noColour != nullptr && *noColour != '\0';
+  return !plainAsked && NamesColourTerminal(terminalName);
+}
 
 void StreamText::SetPen(std::string& out, const Attribute& attribute) {
   if (!colours_) return;

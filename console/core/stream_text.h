@@ -22,6 +22,11 @@
 
 namespace console {
 
+// Whether stream mode colours its text: the terminal's name (TERM) is of a
+// family known to take colours, and the user has not asked for plain text
+// (NO_COLOR set and not empty). Either may be null, as getenv gives it.
+bool StreamColours(const char* terminalName, const char* noColour);
+
 class StreamText {
  public:
   // Without colours (a terminal that cannot take them) no SGR sequence is

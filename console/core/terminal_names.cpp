@@ -16,6 +16,11 @@ constexpr std::string_view kEcma48Families[] = {
     "st",      "tmux",      "vte",     "wezterm", "xterm",
 };
 
+// Terminals that take DECSCUSR though their entries do not say so: a name
+// that is one of these, or begins with one ending in '*'.
+constexpr std::string_view kCursorShapeNames[] = {"xterm-kitty", "kitty*", "rxvt-unicode*",
+                                                  "mlterm*"};
+
 // The parts of a name that ask for a terminal without colours, by the
 // terminfo naming convention.
 constexpr std::string_view kMonochromeParts[] = {"m", "mono"};
@@ -38,6 +43,14 @@ bool NamesEcma48Family(std::string_view name) {
   const std::string_view family = name.substr(0, name.find_first_of("-."));
   return !family.empty() && std::find(std::begin(kEcma48Families), std::end(kEcma48Families),
                                       family) != std::end(kEcma48Families);
+}
+
+bool NamesCursorShapeTerminal(std::string_view name) {
+  return std::any_of(
+      std::begin(kCursorShapeNames), std::end(kCursorShapeNames), [name](std::string_view pattern) {
+        return pattern.ends_with('*') ? name.starts_with(pattern.substr(0, pattern.size() - 1))
+                                      : name == pattern;
+      });
 }
 
 bool NamesColourTerminal(const char* name) {

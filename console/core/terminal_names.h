@@ -14,6 +14,11 @@ namespace console {
 // any '-' or '.' (xterm-256color, screen.xterm-256color).
 bool NamesEcma48Family(std::string_view name);
 
+// True when the terminal takes cursor shapes (DECSCUSR) although its
+// terminfo entry has no Ss: xterm-kitty and kitty*, rxvt-unicode* and
+// mlterm*. Old rxvt does not take them.
+bool NamesCursorShapeTerminal(std::string_view name);
+
 // True when stream mode may colour its text there: a family that speaks
 // ECMA-48, and not a monochrome variant of it (xterm-mono, linux-m).
 // Unset, empty, dumb, vt52, vt100, adm3a and unknown names get none.

@@ -17,6 +17,10 @@ TerminalDescription Describe(std::string_view name, const std::optional<Terminfo
   } else {
     description.screenMode = NamesEcma48Family(name);
   }
+  // Some terminals take cursor shapes although their entries (or the lack
+  // of one) do not say so.
+  description.capabilities.cursorShapes =
+      description.capabilities.cursorShapes || NamesCursorShapeTerminal(name);
   if (!description.screenMode) {
     description.capabilities = TerminalCapabilities{false, false};
     description.keypadTransmit.clear();

@@ -45,7 +45,9 @@ struct TerminalDescription {
 // The decision for the terminal named name (TERM), from its entry or the lack
 // of one. A terminal with no entry on this machine is trusted when its name
 // is of a family that speaks ECMA-48 (NamesEcma48Family): it is drawn
-// without relying on fills and without cursor shapes. An unnamed or unknown
+// without relying on fills, and without cursor shapes unless its name is of
+// a terminal known to take them (NamesCursorShapeTerminal, which holds with
+// an entry too). An unnamed or unknown
 // terminal, or one whose entry places the cursor in some other way (or not at
 // all: dumb), gets the plain-text form.
 TerminalDescription Describe(std::string_view name, const std::optional<TerminfoEntry>& entry);

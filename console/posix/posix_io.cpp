@@ -23,6 +23,10 @@ std::chrono::nanoseconds MonotonicNow() {
 
 bool NeverGiveUp() { return false; }
 
+// What a descriptor that another program left non-blocking (a shared pipe or
+// terminal) answers when its buffer is full.
+bool IsFull(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 }  // namespace
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -34,6 +38,12 @@ WriteProgress WriteUnlessInterrupted(int fd, std::string_view bytes, bool (*give
   while (progress.written < bytes.size()) {
     const ssize_t written =
         write(fd, bytes.data() + progress.written, bytes.size() - progress.written);
+    if (written < 0 && IsFull(errno)) {
+      // Wait for room, as a blocking write would. A pipe whose reader has
+      // gone wakes the poll, and the next write then tells the error.
+      pollfd room{fd, POLLOUT, 0};
+      if (poll(&room, 1, -1) >= 0) continue;
+    }
     if (written < 0) {
       if (errno == EINTR && !giveUp()) continue;
       progress.failed = errno != EINTR;

@@ -8,8 +8,10 @@
 
 namespace console {
 
-// Writes all bytes to fd, retrying partial writes and interruptions. False
-// when a write fails; errno then tells why.
+// Writes all bytes to fd, retrying partial writes and interruptions; on a
+// descriptor that is non-blocking (another program may have left a shared
+// pipe or terminal so), it waits in poll(2) for room. False when a write
+// fails; errno then tells why.
 bool WriteAll(int fd, std::string_view bytes);
 
 // How far a write got: the bytes written, and whether a write failed (errno
@@ -19,9 +21,10 @@ struct WriteProgress {
   bool failed = false;
 };
 
-// Writes bytes to fd as WriteAll does, except that a write interrupted by a
-// signal is not retried when giveUp() is then true: the caller acts on the
-// signal first. giveUp runs in the main flow, not in a handler.
+// Writes bytes to fd as WriteAll does, except that a write (or a wait for
+// room) interrupted by a signal is not retried when giveUp() is then true:
+// the caller acts on the signal first. giveUp runs in the main flow, not in
+// a handler.
 WriteProgress WriteUnlessInterrupted(int fd, std::string_view bytes, bool (*giveUp)());
 
 // Writes bytes to fd, which must be non-blocking, waiting in poll(2) for

@@ -29,7 +29,6 @@
 #include <string>
 
 #include "console/core/key_source.h"
-#include "console/core/terminal_names.h"
 #include "console/core/terminfo.h"
 #include "console/posix/job_control.h"
 #include "console/posix/poll_timeout.h"
@@ -71,7 +70,7 @@ class TerminalDevice final : public Device {
         jobs_(fd),
         input_(fd),
         writer_(fd),
-        output_(NamesColourTerminal(std::getenv("TERM"))) {
+        output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR"))) {
     signals::fatalRestore.fd = fd_;
     signals::InstallHandlers();
     output_.SetSize(QuerySize(fd_));

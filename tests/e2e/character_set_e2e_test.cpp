@@ -1,12 +1,16 @@
 // The programs in terminals that are not UTF-8: under a Latin-1 locale (the
 // tests' own, made in the build tree) and the C locale, no byte 0x80 to 0x9F
 // reaches the terminal, the glyphs are Latin-1 bytes or their ASCII forms,
-// and typed keys and passed arguments are read in the locale's set.
+// and typed keys and passed arguments are read in the locale's set; no
+// character outside ASCII shows as an ASCII letter or digit; and a locale
+// that is named but not installed is read from its name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/support/pty_harness.h"
 
@@ -95,10 +99,109 @@ INSTANTIATE_TEST_SUITE_P(Locales, CharacterSetTest,
                          ::testing::Values(LocaleCase{"Latin1", Locale::kLatin1, "\xE9\xBD\xDF",
                                                       "\xB6", "\u00E9\u00BD\u00DF"},
                                            LocaleCase{"C", Locale::kC, "\u00E9\u00BD\u00DF",
-                                                      "\u00B6", "e?B"}),
+                                                      "\u00B6", "???"}),
                          [](const ::testing::TestParamInfo<LocaleCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// In the C locale no character outside ASCII shows as an ASCII letter or
+// digit: the error names '?', not the valid digit its fallback once was.
+TEST(AsciiFallback, ABadCharacterIsNeverShownAsALetterOrDigit) {
+  for (const char* argument : {"f\u00E9", "f\u00DF", "1\u00B2", "1\u00B5", "1\u03B1"}) {
+    PtySession session(kTalvesko, {argument}, OptionsFor(Locale::kC));
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+    EXPECT_EQ(session.RowText(2), "ERROR IN VALUE: ? NOT ACCEPTABLE IN BASE 16")
+        << argument << "\n"
+        << session.ScreenDump();
+  }
+}
+
+// A locale that is named but not installed (LOCPATH holds only the tests'
+// Latin-1 locale, so none of these can be set): its name says the set.
+struct NamedLocaleCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool latin1;          // the terminal shows Latin-1 bytes
+  const char* program;  // run with the argument 1, e acute
+  int row;
+  std::string text;
+};
+
+void PrintTo(const NamedLocaleCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kAcuteError = "ERROR IN VALUE: \u00E9 NOT ACCEPTABLE IN BASE ";
+
+const std::vector<NamedLocaleCase> kNamedLocales = {
+    {"LangUtf8",
+     {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "en_US.UTF-8"}},
+     false,
+     TALVESKO_PATH,
+     2,
+     kAcuteError + "16"},
+    {"LangUtf8Pirellan",
+     {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "en_US.UTF-8"}},
+     false,
+     PIRELLAN_PATH,
+     2,
+     kAcuteError + "2"},
+    {"LangUtf8Sovandri",
+     {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "en_US.UTF-8"}},
+     false,
+     SOVANDRI_PATH,
+     2,
+     kAcuteError + "10"},
+    {"LcCtypeUtf8",
+     {{"LC_ALL", ""}, {"LC_CTYPE", "de_DE.utf8"}, {"LANG", "C"}},
+     false,
+     TALVESKO_PATH,
+     2,
+     kAcuteError + "16"},
+    {"LcAllLatin1",
+     {{"LC_ALL", "fr_FR.ISO-8859-1"}, {"LANG", "en_US.UTF-8"}},
+     true,
+     TALVESKO_PATH,
+     2,
+     kAcuteError + "16"},
+    {"LcAllWithoutCodeset",
+     {{"LC_ALL", "en_US"}, {"LANG", "en_US.UTF-8"}},
+     false,
+     TALVESKO_PATH,
+     2,
+     "ERROR IN VALUE: ? NOT ACCEPTABLE IN BASE 16"},
+};
+
+class NamedLocale : public ::testing::TestWithParam<NamedLocaleCase> {};
+
+TEST_P(NamedLocale, ItsNameSaysTheCharacterSet) {
+  const NamedLocaleCase& c = GetParam();
+  PtyOptions options;
+  options.environment = c.environment;
+  options.environment.emplace_back("LOCPATH", TEST_LOCALES_PATH);
+  options.latin1 = c.latin1;
+  const std::string acute = c.latin1 ? "\xE9" : "\u00E9";
+  PtySession session(c.program, {"1" + acute}, options);
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+  EXPECT_EQ(session.RowText(c.row), c.text) << session.ScreenDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, NamedLocale, ::testing::ValuesIn(kNamedLocales),
+                         [](const ::testing::TestParamInfo<NamedLocaleCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// KORMANTA draws its banner's rule in the glyphs under such a locale too.
+TEST(NamedLocale, KormantaDrawsTheGlyphs) {
+  PtyOptions options;
+  options.environment = {
+      {"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "en_US.UTF-8"}, {"LOCPATH", TEST_LOCALES_PATH}};
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? ")) << session.ScreenDump();
+  std::string rule;
+  for (int i = 0; i < 79; ++i) rule += "\u2550";
+  EXPECT_EQ(session.RowText(5), rule) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
+}
 
 }  // namespace
 }  // namespace e2e

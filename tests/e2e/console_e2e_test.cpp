@@ -3,9 +3,22 @@
 // terminal as it was found. Driven through a small probe program.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 
 #include "tests/support/pty_harness.h"
+
+// AddressSanitizer reserves far more address space than a program uses.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
 
 namespace e2e {
 namespace {
@@ -127,6 +140,54 @@ TEST_F(ConsoleScreenTest, AStopAndContinueRedrawsAndKeepsRawMode) {
   const auto settings = probe.CurrentSettings();
   ASSERT_TRUE(settings.has_value());
   EXPECT_EQ(settings->localFlags & ECHO, 0u) << "keys are still read raw";
+}
+
+// A terminal that claims the largest window there is, without bce, so that
+// every black blank outside the model is written: the program draws as far
+// as column and row 1000 and no farther, and goes on as before. Outside the
+// sanitizers its address space is limited, so that a program that grows
+// with the claimed size fails here at once.
+TEST(ConsoleWindowSizeTest, AClaimOf65535x65535IsDrawnOnlyTo1000x1000) {
+  PtyOptions options;
+  options.terminalType = "screen";
+  PtySession probe{kProbe, {}, options};
+  ASSERT_TRUE(probe.WaitForText("[1] ")) << probe.ScreenDump();
+#ifndef UNDER_ADDRESS_SANITIZER
+  const rlimit limit{256 << 20, 256 << 20};
+  ASSERT_EQ(prlimit(probe.Pid(), RLIMIT_AS, &limit, nullptr), 0);
+#endif
+  const std::size_t start = probe.RawOutput().size();
+  probe.ClaimSize(65535, 65535);
+  ASSERT_TRUE(probe.SendKeys("huge\r"));
+  // The redraw and the line are out once the output stops and the program
+  // waits for a key again (the screen read here stays 80x25, so its text
+  // says nothing until the size is true again).
+  std::size_t seen = 0;
+  do {
+    seen = probe.RawOutput().size();
+    probe.WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  } while (!probe.Ended() && probe.RawOutput().size() != seen);
+  ASSERT_TRUE(probe.WaitUntilAsleep()) << "the program ended: " << probe.WaitForExit();
+  const std::string drawn = probe.RawOutput().substr(start);
+  // The 975 rows below the model and the 920 columns right of it as black
+  // blanks, row by row, with the model and the line: about a million bytes.
+  EXPECT_LT(drawn.size(), 1'100'000u);
+  for (std::size_t at = drawn.find("\x1b["); at != std::string::npos;
+       at = drawn.find("\x1b[", at + 1)) {
+    int row = 0;
+    int column = 0;
+    char final = 0;
+    if (std::sscanf(drawn.c_str() + at, "\x1b[%d;%d%c", &row, &column, &final) == 3 &&
+        final == 'H') {
+      ASSERT_LE(row, 1000) << "a move to row " << row;
+      ASSERT_LE(column, 1000) << "a move to column " << column;
+    }
+  }
+  probe.Resize(80, 25);
+  ASSERT_TRUE(probe.SendKeys("back\r"));
+  ASSERT_TRUE(probe.WaitForText("[3] ")) << probe.ScreenDump();
+  EXPECT_EQ(probe.RowText(7), "echo: huge");
+  EXPECT_EQ(probe.RowText(9), "echo: back");
 }
 
 TEST(ConsoleSignalTest, TerminateAndHangUpRestoreAndEndBySignal) {

@@ -1,6 +1,7 @@
 // GELMAR run as a real process: its exact standard output bytes, standard
 // error and exit code for the normal, batch, help, invalid-switch and
-// integer-error paths, and for writes that fail (a full disk, a closed pipe).
+// integer-error paths, for writes that fail (a full disk, a closed pipe), and
+// for writes that must wait (a non-blocking pipe left full).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +29,9 @@ enum class Destination {
   kPipe,        // standard output is read by the test
   kFullDisk,    // standard output is /dev/full
   kClosedPipe,  // standard output is a pipe whose read end is already closed
+  // A pipe that another program left non-blocking and full: the test starts
+  // reading only once GELMAR waits for room (or has ended).
+  kFullNonBlockingPipe,
 };
 
 struct Outcome {
@@ -37,6 +44,45 @@ struct Outcome {
 void CloseIfOpen(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
+}
+
+// The filler in a pipe made non-blocking and filled to the brim.
+constexpr char kFiller = '.';
+
+// Makes the write end non-blocking, as for every process that shares it,
+// shrinks the buffer to a page and fills it. Returns the bytes it holds.
+std::size_t FillNonBlocking(int writeEnd) {
+  const int flags = fcntl(writeEnd, F_GETFL);
+  if (flags < 0 || fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+      fcntl(writeEnd, F_SETPIPE_SZ, 4096) < 0) {
+    ADD_FAILURE() << "fcntl: " << std::strerror(errno);
+    return 0;
+  }
+  const std::string page(4096, kFiller);
+  std::size_t filled = 0;
+  for (ssize_t written = 0; (written = write(writeEnd, page.data(), page.size())) > 0;) {
+    filled += static_cast<std::size_t>(written);
+  }
+  if (errno != EAGAIN) ADD_FAILURE() << "filling the pipe: " << std::strerror(errno);
+  return filled;
+}
+
+// Waits until the process sleeps in the kernel (waiting for room: GELMAR
+// reads nothing) or has ended, as its /proc/PID/stat state says.
+void WaitUntilAsleepOrEnded(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  for (int tries = 0; tries < 5000; ++tries) {
+    std::ifstream stat(path);
+    const std::string content((std::istreambuf_iterator<char>(stat)),
+                              std::istreambuf_iterator<char>());
+    const std::size_t nameEnd = content.rfind(')');
+    if (nameEnd != std::string::npos &&
+        (content.compare(nameEnd, 4, ") S ") == 0 || content.compare(nameEnd, 4, ") Z ") == 0)) {
+      return;
+    }
+    usleep(2000);
+  }
+  ADD_FAILURE() << "GELMAR neither waited nor ended";
 }
 
 // The locale GELMAR runs in, as environment entries that replace the test's
@@ -58,11 +104,15 @@ Outcome RunGelmar(const std::vector<std::string>& arguments,
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment = locale;
+  const auto replaced = [&locale](std::string_view text) {
+    if (text.starts_with("LC_ALL=") || text.starts_with("LOCPATH=")) return true;
+    return std::any_of(locale.begin(), locale.end(), [text](const std::string& setting) {
+      return text.starts_with(setting.substr(0, setting.find('=') + 1));
+    });
+  };
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
-    if (!text.starts_with("LC_ALL=") && !text.starts_with("LOCPATH=")) {
-      environment.emplace_back(text);
-    }
+    if (!replaced(text)) environment.emplace_back(text);
   }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -79,6 +129,8 @@ Outcome RunGelmar(const std::vector<std::string>& arguments,
     childOut = outPipe[1];
     if (destination == Destination::kClosedPipe) CloseIfOpen(outPipe[0]);
   }
+  const std::size_t filled =
+      destination == Destination::kFullNonBlockingPipe ? FillNonBlocking(childOut) : 0;
   const int childIn = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (childOut < 0 || childIn < 0 || errPipe[0] < 0) {
     ADD_FAILURE() << "cannot set up the streams";
@@ -112,6 +164,8 @@ Outcome RunGelmar(const std::vector<std::string>& arguments,
     return outcome;
   }
 
+  if (destination == Destination::kFullNonBlockingPipe) WaitUntilAsleepOrEnded(pid);
+
   // Read both streams until both have ended, so that neither can block.
   constexpr int kTimeoutMilliseconds = 10000;
   while (outPipe[0] >= 0 || errPipe[0] >= 0) {
@@ -144,6 +198,10 @@ Outcome RunGelmar(const std::vector<std::string>& arguments,
   }
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  if (outcome.standardOutput.find_first_not_of(kFiller) < filled) {
+    ADD_FAILURE() << "the pipe's filler was overwritten";
+  }
+  outcome.standardOutput.erase(0, std::min(filled, outcome.standardOutput.size()));
   return outcome;
 }
 
@@ -305,6 +363,14 @@ TEST(GelmarEndToEndTest, WritesInTheLocalesCharacterSet) {
   }
 }
 
+// A locale that is named but not installed (LOCPATH holds only the tests'
+// Latin-1 locale): its name says UTF-8, and the usage line has its glyphs.
+TEST(GelmarEndToEndTest, ALocaleNamedButNotInstalledIsReadFromItsName) {
+  const std::vector<std::string> locale = {"LC_ALL=", "LC_CTYPE=", "LANG=en_US.UTF-8",
+                                           std::string("LOCPATH=") + TEST_LOCALES_PATH};
+  EXPECT_EQ(RunGelmar({"/?"}, Destination::kPipe, locale).standardOutput, kHelp);
+}
+
 // The failure line names the program, standard output and the system's reason.
 void ExpectOneFailureLine(const Outcome& outcome, int error) {
   EXPECT_EQ(outcome.exitCode, 1) << "signal " << outcome.signal;
@@ -313,6 +379,18 @@ void ExpectOneFailureLine(const Outcome& outcome, int error) {
   EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
   EXPECT_EQ(line,
             std::string("GELMAR: cannot write to standard output: ") + std::strerror(error) + "\n");
+}
+
+// A standard output that another program left non-blocking gives EAGAIN on a
+// full buffer: GELMAR waits for room and writes everything.
+TEST(GelmarEndToEndTest, WaitsForRoomOnANonBlockingStandardOutput) {
+  const Outcome help = RunGelmar({"/h"}, Destination::kFullNonBlockingPipe);
+  EXPECT_EQ(help.standardOutput, kHelp);
+  EXPECT_EQ(help.standardError, "");
+  EXPECT_EQ(help.exitCode, 0) << "signal " << help.signal;
+  const Outcome batch = RunGelmar({"/b", "12", "18"}, Destination::kFullNonBlockingPipe);
+  EXPECT_EQ(batch.standardOutput, Line("6"));
+  EXPECT_EQ(batch.exitCode, 0) << batch.standardError;
 }
 
 TEST(GelmarEndToEndTest, EndsWithExitCodeOneWhenStandardOutputFails) {

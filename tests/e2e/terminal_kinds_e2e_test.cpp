@@ -63,7 +63,14 @@ const std::vector<KindCase> kKinds = {
     {"SilentOnTheStyle", "xterm-256color", QueryAnswers::kWithoutCursorStyle, std::nullopt, true,
      "\x1b[0 q"},
     {"SilentOnEverything", "xterm-256color", QueryAnswers::kNone, std::nullopt, true, "\x1b[0 q"},
+    // No Ss in their entries (none at all for xterm-kitty here), but they
+    // take cursor shapes.
+    {"Kitty", "xterm-kitty", QueryAnswers::kAsXterm, "\x1b[4 q", true, "\x1b[4 q"},
+    {"RxvtUnicode", "rxvt-unicode-256color", QueryAnswers::kWithoutCursorStyle, std::nullopt,
+     true, "\x1b[0 q"},
+    {"Mlterm", "mlterm", QueryAnswers::kAsXterm, "\x1b[3 q", true, "\x1b[3 q"},
     // No Ss in their entries: never asked, never sent a shape.
+    {"OldRxvt", "rxvt", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
     {"LinuxConsole", "linux", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
     {"GnuScreen", "screen", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
 };
@@ -257,6 +264,35 @@ TEST(ColourlessTerminalStreamMode, SendsNoColours) {
           << terminal << " " << argument << ": " << Visible(session.RawOutput());
     }
   }
+}
+
+// NO_COLOR set and not empty asks for text without colours: stream mode
+// (the converters, KORMANTA's help and refusal) sends none, on a terminal
+// that takes them; KORMANTA's screen keeps its colours, which are its layout.
+TEST(NoColour, StreamModeSendsNoColoursTheScreenKeepsThem) {
+  for (const char* value : {"1", "0", ""}) {
+    PtyOptions options;
+    options.environment = {{"NO_COLOR", value}};
+    const bool plain = *value != '\0';
+    for (const auto& [program, argument] :
+         {std::pair{&kTalvesko, "ff"}, std::pair{&kTalvesko, "fg"}, std::pair{&kKormanta, "?"},
+          std::pair{&kKormanta, "a"}}) {
+      SCOPED_TRACE(testing::Message() << "NO_COLOR=\"" << value << "\" " << argument);
+      PtySession session(*program, {argument}, options);
+      ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(0));
+      const std::string& raw = session.RawOutput();
+      EXPECT_NE(raw.find("\r\n"), std::string::npos);
+      EXPECT_EQ(raw.find('\x1b') == std::string::npos, plain) << Visible(raw);
+    }
+  }
+  PtyOptions options;
+  options.environment = {{"NO_COLOR", "1"}};
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? ")) << session.ScreenDump();
+  EXPECT_EQ(session.CellAt(1, 1).foreground, 14);
+  EXPECT_EQ(session.CellAt(1, 1).background, 0);
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
 }
 
 // The one-shot converters, KORMANTA's help among them, at the bottom of the

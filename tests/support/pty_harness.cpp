@@ -168,6 +168,12 @@ class ExecImage {
                      [](const auto& setting) { return setting.first == "LC_ALL"; })) {
       settings.emplace_back("LC_ALL", "C.UTF-8");
     }
+    // Colours in stream mode unless the test asks for none, whatever the
+    // NO_COLOR of the person who runs the tests: empty means unset.
+    if (std::none_of(settings.begin(), settings.end(),
+                     [](const auto& setting) { return setting.first == "NO_COLOR"; })) {
+      settings.emplace_back("NO_COLOR", "");
+    }
     argumentStorage_.push_back(program);
     argumentStorage_.insert(argumentStorage_.end(), arguments.begin(), arguments.end());
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -831,14 +837,18 @@ bool PtySession::WaitUntilBlockedInWrite(std::chrono::milliseconds timeout) {
 }
 
 void PtySession::Resize(int columns, int rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  if (ioctl(master_, TIOCSWINSZ, &size) != 0) ThrowErrno("TIOCSWINSZ");
+  ClaimSize(columns, rows);
   vterm_set_size(vterm_, rows, columns);
   columns_ = columns;
   rows_ = rows;
   cellWrittenAt_.assign(static_cast<std::size_t>(rows_ * columns_), 0);
+}
+
+void PtySession::ClaimSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) ThrowErrno("TIOCSWINSZ");
 }
 
 ExitStatus PtySession::HangUp(std::chrono::milliseconds timeout) {

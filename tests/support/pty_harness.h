@@ -134,7 +134,7 @@ struct PtyOptions {
   int rows = 25;
   std::string terminalType = "xterm-256color";  // the child's TERM
   // Set in the child's environment on top of the test's own (name, value).
-  // LC_ALL is C.UTF-8 unless set here.
+  // LC_ALL is C.UTF-8 and NO_COLOR empty unless set here.
   std::vector<std::pair<std::string, std::string>> environment;
   // The terminal shows the bytes 0xA0 to 0xFF as the Latin-1 characters, as
   // an 8-bit terminal in an ISO-8859-1 locale does (RawOutput keeps the
@@ -229,6 +229,11 @@ class PtySession {
 
   // Changes the terminal's size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
+
+  // Tells the program that the terminal has this size (it gets SIGWINCH)
+  // while the screen read here keeps its own: a terminal that claims more
+  // than it shows.
+  void ClaimSize(int columns, int rows);
 
   // Closes the master side of the terminal, as closing a terminal window
   // does: the kernel hangs the terminal up (the program's session gets

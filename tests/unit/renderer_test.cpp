@@ -347,6 +347,59 @@ const TerminalKind kTerminalKinds[] = {
 const TerminalSize kTerminalSizes[] = {{80, 25}, {80, 24}, {50, 12}, {100, 30}};
 void PrintTo(const TerminalKind& kind, std::ostream* out) { *out << kind.name; }
 
+// One random change of the model: a window, colours, a cursor move, line
+// feeds, a row's text shifted at one place as a line editor does, or codes
+// written.
+void ChangeAtRandom(ScreenModel& model, std::mt19937& random) {
+  switch (random() % 9) {
+    case 0: {
+      const int left = 1 + static_cast<int>(random() % 3) * 20;
+      const int top = 1 + static_cast<int>(random() % 10);
+      model.SetWindow(random() % 2 ? 1 : left, top, 80, top + static_cast<int>(random() % 15));
+      break;
+    }
+    case 1:
+      model.SetForeground(static_cast<int>(random() % 32));
+      model.SetBackground(static_cast<int>(random() % 16));
+      break;
+    case 2:
+      model.MoveCursor(1 + static_cast<int>(random() % 80),
+                       1 + static_cast<int>(random() % 25));
+      break;
+    case 3:
+      model.Write(std::string(random() % 4, '\n'));
+      break;
+    case 4: {
+      // Text of the cursor's row inserted into or cut at one place, as a
+      // line editor does: what ICH and DCH are for.
+      const Window& window = model.GetWindow();
+      const int width = window.right - window.left + 1;
+      std::string text = model.RowCodes(model.ScreenRow())
+                             .substr(static_cast<std::size_t>(window.left - 1),
+                                     static_cast<std::size_t>(width - 1));
+      const auto at = static_cast<std::size_t>(random() % text.size() + 0);
+      const auto count = static_cast<std::size_t>(1 + random() % 3);
+      if (random() % 2) {
+        text.insert(at, count, static_cast<char>('a' + random() % 26));
+      } else {
+        text.erase(at, count);
+      }
+      text.resize(static_cast<std::size_t>(width - 1), ' ');
+      for (char& c : text) {
+        if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
+      }
+      model.MoveCursor(1, model.CursorRow());
+      model.Write(text);
+      break;
+    }
+    default: {
+      std::string codes;
+      for (unsigned i = random() % 120; i > 0; --i) codes += static_cast<char>(random() % 256);
+      model.Write(codes);
+    }
+  }
+}
+
 // One kind of terminal at one size; its parts run in parallel.
 class EmulatedTerminalTest : public testing::TestWithParam<std::tuple<TerminalKind, TerminalSize>> {
 };
@@ -366,58 +419,51 @@ TEST_P(EmulatedTerminalTest, ShowsTheModel) {
     renderer.Invalidate();
     EmulatedTerminal terminal(size.rows, size.columns, kind.fills);
     for (int step = 0; step < 3000; ++step) {
-      switch (random() % 9) {
-        case 0: {
-          const int left = 1 + static_cast<int>(random() % 3) * 20;
-          const int top = 1 + static_cast<int>(random() % 10);
-          model.SetWindow(random() % 2 ? 1 : left, top, 80, top + static_cast<int>(random() % 15));
-          break;
-        }
-        case 1:
-          model.SetForeground(static_cast<int>(random() % 32));
-          model.SetBackground(static_cast<int>(random() % 16));
-          break;
-        case 2:
-          model.MoveCursor(1 + static_cast<int>(random() % 80),
-                           1 + static_cast<int>(random() % 25));
-          break;
-        case 3:
-          model.Write(std::string(random() % 4, '\n'));
-          break;
-        case 4: {
-          // Text of the cursor's row inserted into or cut at one place, as a
-          // line editor does: what ICH and DCH are for.
-          const Window& window = model.GetWindow();
-          const int width = window.right - window.left + 1;
-          std::string text = model.RowCodes(model.ScreenRow())
-                                 .substr(static_cast<std::size_t>(window.left - 1),
-                                         static_cast<std::size_t>(width - 1));
-          const auto at = static_cast<std::size_t>(random() % text.size() + 0);
-          const auto count = static_cast<std::size_t>(1 + random() % 3);
-          if (random() % 2) {
-            text.insert(at, count, static_cast<char>('a' + random() % 26));
-          } else {
-            text.erase(at, count);
-          }
-          text.resize(static_cast<std::size_t>(width - 1), ' ');
-          for (char& c : text) {
-            if (c == 7 || c == 8 || c == 10 || c == 13) c = '.';
-          }
-          model.MoveCursor(1, model.CursorRow());
-          model.Write(text);
-          break;
-        }
-        default: {
-          std::string codes;
-          for (unsigned i = random() % 120; i > 0; --i) codes += static_cast<char>(random() % 256);
-          model.Write(codes);
-        }
-      }
+      ChangeAtRandom(model, random);
       if (random() % 4 == 0) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
         terminal.Feed(renderer.Render(model, model.TakeEvents(), size));
         ExpectShows(terminal, model, size);
         if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// A terminal that claims the largest size a window can have is drawn as one
+// of 1000x1000 would be, and nothing is written beyond column or row 1000,
+// through writes, shifts and scrolls: the emulated terminal has a column and
+// a row more, to show what reaches them.
+TEST(RendererTest, AClaimedSizeBeyondAnyScreenIsDrawnToColumnAndRow1000) {
+  const TerminalSize claimed{65535, 65535};
+  const TerminalSize drawn{kFarthestDrawn, kFarthestDrawn};
+  const int beyond = kFarthestDrawn + 1;
+  for (const TerminalKind& kind : kTerminalKinds) {
+    SCOPED_TRACE(kind.name);
+    std::mt19937 random(2027);
+    ScreenModel model;
+    model.SetRecording(true);
+    ScreenRenderer renderer;
+    renderer.SetCapabilities({.backgroundColourErase = kind.backgroundColourErase});
+    renderer.Invalidate();
+    EmulatedTerminal terminal(beyond, beyond, kind.fills);
+    for (int render = 0; render < 200; ++render) {
+      for (int change = 0; change < 4; ++change) ChangeAtRandom(model, random);
+      terminal.Feed(renderer.Render(model, model.TakeEvents(), claimed));
+      if (render % 50 != 0 && render != 199) continue;
+      SCOPED_TRACE("render " + std::to_string(render));
+      ExpectShows(terminal, model, drawn);
+      for (int at = 1; at <= beyond; ++at) {
+        // An ICH moves the row's cells beyond the last column drawn: those
+        // are blanks. No row beyond is touched; without bce only the clear
+        // at the start reached it.
+        const VTermScreenCell right = terminal.CellAt(beyond, at);
+        ASSERT_TRUE(right.chars[0] == 0 || right.chars[0] == ' ') << "row " << at;
+        const VTermScreenCell below = terminal.CellAt(at, beyond);
+        ASSERT_EQ(below.chars[0], 0u) << "column " << at;
+        if (!kind.backgroundColourErase) {
+          ASSERT_EQ(PcColour(below.bg, false), kDefaultColour) << "column " << at;
+        }
       }
     }
   }
@@ -437,7 +483,7 @@ TEST(RendererTest, WritesInTheProcesssCharacterSet) {
   AppendStreamText(stream, "\xCD\x82\x01\r\n");
   SetProcessCharacterSet(CharacterSet::kUtf8);
   EXPECT_NE(cells.find("=\xE9#"), std::string::npos) << testing::PrintToString(cells);
-  EXPECT_EQ(stream, "=\xE9o\r\n");
+  EXPECT_EQ(stream, "=\xE9?\r\n");
 }
 
 // "NoBce_100x30": the kind of terminal and its size.

@@ -73,6 +73,26 @@ TEST(StreamText, AfterAnotherProgramHadTheTerminalColoursAreSetInFull) {
   EXPECT_EQ(out, "\x1b[0;97;40mA\x1b[0;97;40mB");
 }
 
+// Colours only for a terminal whose name promises them, and not when the
+// user asks for plain text: NO_COLOR set to anything but the empty string.
+TEST(StreamText, ColoursWhereTheNameHasThemAndNoColourIsUnsetOrEmpty) {
+  const struct {
+    const char* terminal;
+    const char* noColour;
+    bool colours;
+  } cases[] = {
+      {"xterm-256color", nullptr, true}, {"xterm-256color", "", true},
+      {"xterm-256color", "1", false},    {"xterm-256color", "0", false},
+      {"linux", "yes", false},           {"vt100", nullptr, false},
+      {nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StreamColours(c.terminal, c.noColour), c.colours)
+        << (c.terminal ? c.terminal : "unset")
+        << " NO_COLOR=" << (c.noColour ? c.noColour : "unset");
+  }
+}
+
 TEST(StreamText, WithoutColoursNoEscapeAtAll) {
   StreamText stream(false);
   std::string out;

@@ -32,11 +32,23 @@ const std::vector<KindCase> kKinds = {
     {"screen", true, false, false},  // GNU screen: no background colour erase
     {"tmux-256color", true, false, true},
     {"vt100", true, false, false},
+    {"kitty", true, false, true},  // Ss as an extended capability
+    // Their entries have no Ss, but they take cursor shapes; old rxvt does not.
+    {"rxvt-unicode", true, true, true},
+    {"rxvt-unicode-256color", true, true, true},
+    {"mlterm", true, true, true},
+    {"rxvt", true, true, false},
     {"dumb", false, false, false},  // no cursor addressing
     {"vt52", false, false, false},  // cursor addressing, but not ECMA-48's
     // No entry on this machine.
     {"xterm-nosuchvariant", true, false, false},
     {"screen.nosuchvariant", true, false, false},
+    {"xterm-kitty", true, false, true},
+    {"kitty-nosuchvariant", true, false, true},
+    {"rxvt-unicode-nosuchvariant", true, false, true},
+    {"mlterm-nosuchvariant", true, false, true},
+    {"rxvt-nosuchvariant", true, false, false},
+    {"xterm-kittyish", true, false, false},
     {"nosuchterminal", false, false, false},
     {"", false, false, false},
 };

@@ -121,7 +121,7 @@ TEST(TranscriptTest, WritesInTheProcesssCharacterSet) {
   std::string out;
   transcript.Take(model, out);
   SetProcessCharacterSet(CharacterSet::kUtf8);
-  EXPECT_EQ(out, "+=+ e\r\n");
+  EXPECT_EQ(out, "+=+ ?\r\n");
 }
 
 }  // namespace

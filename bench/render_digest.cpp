@@ -8,7 +8,7 @@
 // difference can be located; the last line hashes everything.
 //
 // It uses only the public operations of the screen model, the renderer and
-// stream text, and the choice of the character set in SelectCharacterSet.
+// stream text, each made for the character set of its run.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -78,10 +78,6 @@ constexpr console::TerminalSize kSizes[] = {{80, 25}, {80, 24}, {40, 12}, {132, 
 
 constexpr std::uint64_t kSeeds[] = {1, 2, 3, 0x5EED};
 constexpr int kStepsPerSeed = 600;
-
-// The glyphs are written in the process's character set: the one place that
-// chooses it.
-void SelectCharacterSet(console::CharacterSet set) { console::SetProcessCharacterSet(set); }
 
 // A code as programs write them: mostly printable ASCII, some of the upper
 // half, now and then a control code (7, 8, 10, 13 among them).
@@ -187,12 +183,13 @@ void RandomStep(console::ScreenModel& model, Random& random) {
 }
 
 // The renderer's bytes for one run: every Render and Finish, in order.
-std::string RenderRun(std::uint64_t seed, console::TerminalSize size, bool bce) {
+std::string RenderRun(std::uint64_t seed, console::TerminalSize size, bool bce,
+                      console::CharacterSet set) {
   Random random(seed);
   console::ScreenModel model;
   model.SetRecording(true);
   model.Clear(console::kTextModeAttribute);
-  console::ScreenRenderer renderer;
+  console::ScreenRenderer renderer(set);
   renderer.SetCapabilities(
       console::TerminalCapabilities{.backgroundColourErase = bce, .cursorShapes = true});
   renderer.SetKeypadSequences("\x1b[?1h\x1b=", "\x1b[?1l\x1b>");
@@ -214,9 +211,9 @@ std::string RenderRun(std::uint64_t seed, console::TerminalSize size, bool bce) 
 
 // Stream text's bytes for one run: text in random colours, with resizes,
 // forgotten colours (a resume) and its Finish now and then and at the end.
-std::string StreamRun(std::uint64_t seed, int width, bool colours) {
+std::string StreamRun(std::uint64_t seed, int width, bool colours, console::CharacterSet set) {
   Random random(seed);
-  console::StreamText stream(colours, width);
+  console::StreamText stream(colours, width, set);
   std::string bytes;
   for (int step = 0; step < kStepsPerSeed; ++step) {
     const int kind = random.Between(0, 30);
@@ -247,11 +244,10 @@ int main() {
                 static_cast<unsigned long long>(one.Size()));
   };
   for (const NamedSet& set : kSets) {
-    SelectCharacterSet(set.set);
     for (const console::TerminalSize& size : kSizes) {
       for (bool bce : {true, false}) {
         std::string bytes;
-        for (std::uint64_t seed : kSeeds) bytes += RenderRun(seed, size, bce);
+        for (std::uint64_t seed : kSeeds) bytes += RenderRun(seed, size, bce, set.set);
         report("render " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
                    (bce ? " bce " : " nobce ") + set.name,
                bytes);
@@ -260,7 +256,7 @@ int main() {
     for (int width : {0, 80, 40, 132}) {
       for (bool colours : {true, false}) {
         std::string bytes;
-        for (std::uint64_t seed : kSeeds) bytes += StreamRun(seed, width, colours);
+        for (std::uint64_t seed : kSeeds) bytes += StreamRun(seed, width, colours, set.set);
         report("stream " + std::to_string(width) + (colours ? " colours " : " plain ") + set.name,
                bytes);
       }

@@ -2,13 +2,14 @@
 // line, written to standard output; in batch mode the bare result.
 #include <cstdint>
 
+#include "console/posix/locale_character_set.h"
 #include "console/stdout/standard_output.h"
 #include "divisor/divisor.h"
 
 namespace out = console::standard_output;
 
 int main(int argc, char** argv) {
-  out::StartProgram(argc, argv);
+  out::StartProgram(argc, argv, console::LocaleCharacterSet());
 
   bool help = false;
   bool batch = false;

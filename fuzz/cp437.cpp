@@ -1,6 +1,6 @@
 // Fuzz target for the code page 437 conversions: DecodeUtf8Char,
-// Utf8ToCp437 and TextToCp437 on any bytes, Cp437ToUtf8 and Cp437ToText on
-// any codes, Cp437FromCodePoint on any code point.
+// Utf8ToCp437 and TextToCp437 on any bytes, Cp437ToText on any codes in
+// every set, Cp437FromCodePoint on any code point.
 //
 // Checked for every input:
 // - DecodeUtf8Char agrees with a reference decoder that finds, at each
@@ -11,7 +11,7 @@
 //   for the glyph of a code below 32 (a character given never acts as a
 //   control) and for each bad or unfinished byte sequence; so the output is
 //   never longer than the input.
-// - Cp437ToUtf8 writes well-formed UTF-8, and Utf8ToCp437 reads it back to
+// - Cp437ToText in UTF-8 writes well-formed UTF-8, and Utf8ToCp437 reads it back to
 //   the same codes, except that code 0 (shown as a blank) comes back as 32
 //   and the codes 1 to 31 as the placeholder.
 // - Cp437FromCodePoint is the inverse of the glyph table; Cp437FromInput is
@@ -110,7 +110,8 @@ std::string EncodeUtf8(std::uint32_t codePoint) {
 const std::map<std::string, std::uint8_t, std::less<>> kCodeOfGlyph = [] {
   std::map<std::string, std::uint8_t, std::less<>> codes;
   for (int code = 1; code < 256; ++code) {
-    const std::string_view glyph = console::Cp437Glyph(static_cast<std::uint8_t>(code));
+    const std::string_view glyph =
+        console::Cp437Glyph(static_cast<std::uint8_t>(code), console::CharacterSet::kUtf8);
     if (glyph.size() > 1) codes.emplace(glyph, static_cast<std::uint8_t>(code));
   }
   return codes;
@@ -173,14 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(codes.size() <= bytes.size(), "Utf8ToCp437 gave more codes than bytes");
 
   // The same bytes taken as codes: glyphs out, and the codes back.
-  const std::string utf8 = console::Cp437ToUtf8(bytes);
+  const std::string utf8 = console::Cp437ToText(bytes, console::CharacterSet::kUtf8);
   std::string roundTrip = bytes;
   for (char& c : roundTrip) {
     if (c == '\0') c = ' ';
     const auto code = static_cast<unsigned char>(c);
     if (code >= 1 && code < 32) c = static_cast<char>(console::kPlaceholder);
   }
-  Require(CheckDecoding(utf8) == roundTrip, "Cp437ToUtf8 wrote something other than the glyphs");
+  Require(CheckDecoding(utf8) == roundTrip,
+          "Cp437ToText wrote something other than the UTF-8 glyphs");
   if (console::Utf8ToCp437(utf8) != roundTrip) {
     Fail("the codes \"" + Printable(bytes) + "\" do not come back from their glyphs");
   }

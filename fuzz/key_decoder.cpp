@@ -159,7 +159,7 @@ class Watched {
   // Whether the last bytes fed are the glyph of code, a character of more
   // than one byte.
   bool GlyphJustFed(std::uint8_t code) const {
-    const std::string_view glyph = console::Cp437Glyph(code);
+    const std::string_view glyph = console::Cp437Glyph(code, console::CharacterSet::kUtf8);
     return glyph.size() > 1 && EndsWith(fed_, glyph);
   }
 
@@ -266,7 +266,8 @@ std::vector<Unit> AllUnits() {
   }
   units.push_back({"\x7f", {Char(8)}});
   for (int code = 1; code < 256; ++code) {
-    const std::string_view glyph = console::Cp437Glyph(static_cast<std::uint8_t>(code));
+    const std::string_view glyph =
+        console::Cp437Glyph(static_cast<std::uint8_t>(code), console::CharacterSet::kUtf8);
     // The glyphs of the codes below 32 type no code: they are refused.
     if (glyph.size() > 1) {
       units.push_back(

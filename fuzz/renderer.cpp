@@ -66,8 +66,9 @@ using fuzz::Require;
 const std::map<std::string, std::uint8_t, std::less<>> kCodeOfGlyph = [] {
   std::map<std::string, std::uint8_t, std::less<>> codes;
   for (int code = 1; code < 256; ++code) {
-    codes.emplace(console::Cp437Glyph(static_cast<std::uint8_t>(code)),
-                  static_cast<std::uint8_t>(code));
+    codes.emplace(
+        console::Cp437Glyph(static_cast<std::uint8_t>(code), console::CharacterSet::kUtf8),
+        static_cast<std::uint8_t>(code));
   }
   return codes;
 }();

@@ -1,17 +1,11 @@
-// The choice of the character set from the locale.
+// The character sets that codeset and locale names stand for.
 #include "console/core/character_set.h"
 
-#include <langinfo.h>
-
-#include <clocale>
-#include <cstdlib>
 #include <string>
 
 namespace console {
 
 namespace {
-
-CharacterSet processSet = CharacterSet::kUtf8;
 
 // The name in upper case, without its separators.
 std::string Normalised(std::string_view name) {
@@ -46,23 +40,5 @@ CharacterSet CharacterSetOfLocaleName(const char* lcAll, const char* lcCtype, co
   const std::string_view codeset = name.substr(dot + 1);
   return CharacterSetOfCodeset(codeset.substr(0, codeset.find('@')));
 }
-
-CharacterSet UseLocaleCharacterSet() {
-  // Only the character classification: nothing else of the locale changes
-  // what the programs write. A locale that is named but not installed
-  // cannot be set and leaves "C"; its name still says what the terminal
-  // speaks.
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    processSet = CharacterSetOfCodeset(nl_langinfo(CODESET));
-  } else {
-    processSet = CharacterSetOfLocaleName(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                          std::getenv("LANG"));
-  }
-  return processSet;
-}
-
-CharacterSet ProcessCharacterSet() { return processSet; }
-
-void SetProcessCharacterSet(CharacterSet set) { processSet = set; }
 
 }  // namespace console

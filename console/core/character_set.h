@@ -1,6 +1,8 @@
 // The character set of the user's terminal, as the locale names it: the set
-// that glyphs are written in and that keys and arguments are read in. It is
-// chosen once, when a program starts, and holds for the whole process.
+// that glyphs are written in and that keys and arguments are read in. A
+// program takes it from the locale once, when it starts
+// (console/posix/locale_character_set.h), and passes it to everything that
+// reads or writes text.
 #pragma once
 
 #include <cstdint>
@@ -33,14 +35,5 @@ CharacterSet CharacterSetOfLocaleName(const char* lcAll, const char* lcCtype, co
 constexpr bool ReadsBytes(CharacterSet set) {
   return set == CharacterSet::kLatin1 || set == CharacterSet::kLatin9;
 }
-
-// Takes the set of the user's locale (setlocale(LC_CTYPE, "") and its
-// codeset) as the process's set, and returns it. The first thing a program
-// does.
-CharacterSet UseLocaleCharacterSet();
-
-// The process's set: UTF-8 until a program takes its locale's.
-CharacterSet ProcessCharacterSet();
-void SetProcessCharacterSet(CharacterSet set);  // for tests
 
 }  // namespace console

@@ -33,11 +33,6 @@ inline constexpr std::uint8_t kPlaceholder = 254;  // the small square, U+25A0
 // 8-bit terminal.
 std::string_view Cp437Glyph(std::uint8_t code, CharacterSet set);
 
-// The glyph of a code in the process's character set.
-inline std::string_view Cp437Glyph(std::uint8_t code) {
-  return Cp437Glyph(code, ProcessCharacterSet());
-}
-
 // The code of a Unicode character, if the code page has it. Characters 0 to
 // 127 are their own codes; the glyphs of the codes 1 to 31 and 127 (U+263A,
 // U+2190, U+2302, ...) and every glyph of 128 to 255 map to their code.
@@ -85,8 +80,5 @@ std::string TextToCp437(std::string_view text, CharacterSet set);
 
 // Encodes codes as their glyphs, every code included (no control characters).
 std::string Cp437ToText(std::string_view codes, CharacterSet set);
-inline std::string Cp437ToUtf8(std::string_view codes) {
-  return Cp437ToText(codes, CharacterSet::kUtf8);
-}
 
 }  // namespace console

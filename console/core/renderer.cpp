@@ -73,14 +73,14 @@ std::string CursorShapeSequence(const CursorShape& shape) {
   return std::string(lines >= 4 ? escape::kSteadyBlock : escape::kSteadyUnderline);
 }
 
-void AppendStreamText(std::string& out, std::string_view codes) {
+void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set) {
   for (char c : codes) {
     const auto code = static_cast<std::uint8_t>(c);
     if (c == escape::kBell || c == escape::kBackSpace || c == escape::kLineFeed ||
         c == escape::kCarriageReturn) {
       out += c;
     } else {
-      out += Cp437Glyph(code);
+      out += Cp437Glyph(code, set);
     }
   }
 }
@@ -307,7 +307,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
         for (int between = cursorColumn_; between < column && rewritable; ++between) {
           const Cell same = Wanted(model, between, row);
           rewritable = LooksAlike(same, Cell{same.code, pen_});
-          gap += Cp437Glyph(same.code);
+          gap += Cp437Glyph(same.code, characterSet_);
         }
         if (rewritable && gap.size() < static_cast<std::size_t>(render_cost::kShortestMove)) {
           out += gap;
@@ -322,7 +322,7 @@ void ScreenRenderer::DrawRow(std::string& out, const ScreenModel& model, int row
       // blink may stay.
       const bool keepPen = IsBlank(cell.code) && pen_.background == cell.attribute.background;
       if (!keepPen) SetPen(out, cell.attribute);
-      out += Cp437Glyph(cell.code);
+      out += Cp437Glyph(cell.code, characterSet_);
       shown_.Set(column, row, Cell{cell.code, pen_});
       // After the last column the terminal's cursor waits to wrap (column 0
       // of the row); it is placed explicitly before the next cell.

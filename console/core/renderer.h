@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "console/core/capabilities.h"
+#include "console/core/character_set.h"
 #include "console/core/escape_sequences.h"
 #include "console/core/screen_model.h"
 #include "console/core/shown_cells.h"
@@ -64,11 +65,15 @@ std::string AttributeChange(const Attribute& from, const Attribute& to);
 std::string CursorShapeSequence(const CursorShape& shape);
 
 // Appends the terminal form of codes written in stream mode: 7, 8, 10 and 13
-// as control characters, every other code as its glyph.
-void AppendStreamText(std::string& out, std::string_view codes);
+// as control characters, every other code as its glyph in the set.
+void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set);
 
 class ScreenRenderer {
  public:
+  // Glyphs go out in the terminal's character set.
+  ScreenRenderer() = default;
+  explicit ScreenRenderer(CharacterSet characterSet) : characterSet_(characterSet) {}
+
   // What the terminal can do. Without background colour erase the renderer
   // relies on no fill; without cursor shapes it sends no DECSCUSR.
   void SetCapabilities(const TerminalCapabilities& capabilities) { capabilities_ = capabilities; }
@@ -157,6 +162,7 @@ class ScreenRenderer {
   bool shapeSent_ = false;   // shape_ stands on the terminal
   bool shapeShown_ = false;  // a shape was sent since the last Finish
   CursorShape shape_{};
+  CharacterSet characterSet_ = CharacterSet::kUtf8;
   TerminalCapabilities capabilities_{};
   std::string cursorRestore_{escape::kDefaultCursorStyle};
   std::string keypadEnter_;

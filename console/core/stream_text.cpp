@@ -41,13 +41,13 @@ void StreamText::AppendGlyph(std::string& out, char code, const Attribute& attri
     // with the background in force then.
     if (colours_ && attribute.background != kDefaultColour) {
       SetPen(out, Attribute{});
-      AppendStreamText(out, glyph);
+      AppendStreamText(out, glyph, characterSet_);
       out += escape::kBackSpace;
     }
     column_ = 1;
   }
   SetPen(out, attribute);
-  AppendStreamText(out, glyph);
+  AppendStreamText(out, glyph, characterSet_);
   ++column_;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/core/character_set.h"
 #include "console/core/screen_model.h"
 
 namespace console {
@@ -31,8 +32,10 @@ class StreamText {
  public:
   // Without colours (a terminal that cannot take them) no SGR sequence is
   // ever written. A width of 0 is a terminal whose width is not known: its
-  // wraps are not looked for.
-  explicit StreamText(bool colours = true, int width = 0) : colours_(colours), width_(width) {}
+  // wraps are not looked for. Glyphs go out in the terminal's character set.
+  explicit StreamText(bool colours = true, int width = 0,
+                      CharacterSet characterSet = CharacterSet::kUtf8)
+      : colours_(colours), width_(width), characterSet_(characterSet) {}
 
   // Appends codes written in the attribute: 7, 8, 10 and 13 as control
   // characters, every other code as its glyph.
@@ -55,15 +58,13 @@ class StreamText {
   // foreground leaves the cursor.
   void Forget();
 
-  // True when the terminal shows its own colours, as far as it is known.
-  bool InOwnColours() const { return !known_ || pen_ == Attribute{}; }
-
  private:
   void SetPen(std::string& out, const Attribute& attribute);
   void AppendGlyph(std::string& out, char code, const Attribute& attribute);
 
   bool colours_;
   int width_;
+  CharacterSet characterSet_;
   int column_ = 1;      // where the next character goes; width_ + 1: a wrap waits
   bool known_ = false;  // false: whatever the terminal had before
   Attribute pen_{};

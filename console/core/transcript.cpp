@@ -15,7 +15,7 @@ void Transcript::Take(ScreenModel& model, std::string& out) {
         // differs from what it showed goes out, whole, on the fresh line.
         lineEndShown_ = false;
         if (event.row != WithoutTrailingBlanks(written_)) {
-          out += Cp437ToText(event.row, ProcessCharacterSet());
+          out += Cp437ToText(event.row, characterSet_);
           out += kLineEnd;
         }
       } else {
@@ -59,7 +59,7 @@ void Transcript::WriteRow(std::string_view codes, std::string& out) {
     written_.clear();
   }
   if (codes.size() > written_.size()) {
-    out += Cp437ToText(codes.substr(written_.size()), ProcessCharacterSet());
+    out += Cp437ToText(codes.substr(written_.size()), characterSet_);
     written_ = codes;
   }
 }

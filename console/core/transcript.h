@@ -7,16 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "console/core/character_set.h"
 #include "console/core/screen_model.h"
 
 namespace console {
 
 class Transcript {
  public:
-  // Called at every flush, so before every wait for a key. Appends to out,
-  // in the process's character set, what the model's events since the last call say (every bell,
-  // and the rest of every row left, with a line end), then the part of the
-  // cursor's row not yet written, with no line end. A row that changed
+  // Rows go out in the character set of the device's output.
+  Transcript() = default;
+  explicit Transcript(CharacterSet characterSet) : characterSet_(characterSet) {}
+
+  // Called at every flush, so before every wait for a key. Appends to out
+  // what the model's events since the last call say (every bell, and the
+  // rest of every row left, with a line end), then the part of the cursor's
+  // row not yet written, with no line end. A row that changed
   // where it was already written is written again whole on a fresh line.
   void Take(ScreenModel& model, std::string& out);
 
@@ -49,6 +54,7 @@ class Transcript {
   // that line and writes codes on a fresh one.
   void WriteRow(std::string_view codes, std::string& out);
 
+  CharacterSet characterSet_ = CharacterSet::kUtf8;
   // The codes of the current row written so far, from its first column.
   std::string written_;
   // The terminal has ended the line after written_: the output stands at the

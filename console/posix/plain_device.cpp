@@ -34,11 +34,13 @@ using Clock = KeySource::Clock;
 // echo showed is not written again.
 class PlainDevice final : public Device {
  public:
-  PlainDevice(std::string programName, int input)
+  PlainDevice(std::string programName, CharacterSet characterSet, int input)
       : programName_(std::move(programName)),
+        characterSet_(characterSet),
         input_(input),
-        keys_(KeyDecoder::Options{.joinCarriageReturnLineFeed = true,
-                                  .characterSet = ProcessCharacterSet()}) {
+        keys_(
+            KeyDecoder::Options{.joinCarriageReturnLineFeed = true, .characterSet = characterSet}),
+        transcript_(characterSet) {
     std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
     // Keys typed on a terminal: after a stop and a continue (Ctrl-Z, fg)
     // the question goes out again. The continue is let in only during the
@@ -56,7 +58,7 @@ class PlainDevice final : public Device {
   ~PlainDevice() override { Flush(); }
 
   void Stream(std::string_view codes, const Attribute&) override {
-    AppendStreamText(out_, codes);
+    AppendStreamText(out_, codes, characterSet_);
     if (out_.size() >= kStreamFlushThreshold) SendPending();
   }
 
@@ -179,6 +181,7 @@ class PlainDevice final : public Device {
   }
 
   std::string programName_;
+  CharacterSet characterSet_;
   int input_;                   // standard input, or a pipe in the tests
   bool watchContinue_ = false;  // input is a terminal: a continue is looked for
   sigset_t waitMask_{};         // the signal mask during the wait
@@ -191,8 +194,9 @@ class PlainDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> MakePlainDevice(std::string programName, int input) {
-  return std::make_unique<PlainDevice>(std::move(programName), input);
+std::unique_ptr<Device> MakePlainDevice(std::string programName, CharacterSet characterSet,
+                                        int input) {
+  return std::make_unique<PlainDevice>(std::move(programName), characterSet, input);
 }
 
 }  // namespace console

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "console/core/character_set.h"
+#include "console/posix/locale_character_set.h"
 #include "console/posix/plain_device.h"
 #include "console/posix/tty_device.h"
 #include "console/services/arguments.h"
@@ -34,14 +35,14 @@ std::chrono::nanoseconds BootClock() {
 
 ConsoleSession::ConsoleSession(int argc, const char* const* argv, TerminalDescriber describe) {
   // First of all: the devices and the arguments read in the locale's set.
-  const CharacterSet characterSet = UseLocaleCharacterSet();
+  const CharacterSet characterSet = LocaleCharacterSet();
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios settings{};
   if (fd >= 0 && tcgetattr(fd, &settings) == 0) {
-    device_ = MakeTerminalDevice(fd, settings, describe);
+    device_ = MakeTerminalDevice(fd, settings, describe, characterSet);
   } else {
     if (fd >= 0) close(fd);
-    device_ = MakePlainDevice(ProgramName(argc, argv));
+    device_ = MakePlainDevice(ProgramName(argc, argv), characterSet);
   }
   console_ = std::make_unique<Console>(*device_, ConsoleArguments(argc, argv, characterSet));
   InstallConsole(console_.get());

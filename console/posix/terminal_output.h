@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/core/character_set.h"
 #include "console/core/renderer.h"
 #include "console/core/screen_model.h"
 #include "console/core/stream_text.h"
@@ -25,9 +26,11 @@ enum class WayOut { kProgramEnd, kSuspend, kSignal };
 
 class TerminalOutput {
  public:
-  // Without colours (TERM names a terminal that has none) stream mode writes
-  // no SGR sequence.
-  explicit TerminalOutput(bool colours) : stream_(colours) {}
+  // Without colours (TERM names a terminal that has none, or NO_COLOR asks
+  // for none) stream mode writes no SGR sequence. Every form writes its
+  // glyphs in the terminal's character set.
+  explicit TerminalOutput(bool colours, CharacterSet characterSet = CharacterSet::kUtf8)
+      : stream_(colours, 0, characterSet), transcript_(characterSet), renderer_(characterSet) {}
 
   // Stream mode: codes where the terminal's cursor stands.
   void Stream(std::string& out, std::string_view codes, const Attribute& attribute) {

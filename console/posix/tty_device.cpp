@@ -63,14 +63,16 @@ TerminalSize QuerySize(int fd) {
 
 class TerminalDevice final : public Device {
  public:
-  TerminalDevice(int fd, const termios& settings, TerminalDescriber describe)
+  TerminalDevice(int fd, const termios& settings, TerminalDescriber describe,
+                 CharacterSet characterSet)
       : fd_(fd),
         describe_(describe),
         settings_(fd, settings),
         jobs_(fd),
         input_(fd),
         writer_(fd),
-        output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR"))) {
+        output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR")), characterSet),
+        keys_(KeyDecoder::Options{.characterSet = characterSet}) {
     signals::fatalRestore.fd = fd_;
     signals::InstallHandlers();
     output_.SetSize(QuerySize(fd_));
@@ -306,8 +308,7 @@ class TerminalDevice final : public Device {
   TerminalAnswers answers_;
   TerminalWriter writer_;
   TerminalOutput output_;
-  // Keys are read in the character set chosen at the start.
-  KeySource keys_{KeyDecoder::Options{.characterSet = ProcessCharacterSet()}};
+  KeySource keys_;
   bool breakRequested_ = false;
   bool restored_ = false;
 };
@@ -315,8 +316,8 @@ class TerminalDevice final : public Device {
 }  // namespace
 
 std::unique_ptr<Device> MakeTerminalDevice(int fd, const termios& settings,
-                                           TerminalDescriber describe) {
-  return std::make_unique<TerminalDevice>(fd, settings, describe);
+                                           TerminalDescriber describe, CharacterSet characterSet) {
+  return std::make_unique<TerminalDevice>(fd, settings, describe, characterSet);
 }
 
 }  // namespace console

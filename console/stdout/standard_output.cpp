@@ -16,6 +16,7 @@ namespace {
 std::string pending;
 std::vector<std::string> arguments;
 std::string programName;
+CharacterSet characterSet = CharacterSet::kUtf8;
 
 void Flush() {
   WriteStandardOutput(pending, programName);
@@ -24,9 +25,9 @@ void Flush() {
 
 }  // namespace
 
-void StartProgram(int argc, const char* const* argv) {
+void StartProgram(int argc, const char* const* argv, CharacterSet set) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe shows as a failed write
-  UseLocaleCharacterSet();
+  characterSet = set;
   arguments = SplitArguments(argc, argv);
   programName = ProgramName(argc, argv);
 }
@@ -73,9 +74,9 @@ std::string EchoedText(std::string_view bytes, CharacterSet set) {
   return echoed;
 }
 
-std::string EchoedText(std::string_view bytes) { return EchoedText(bytes, ProcessCharacterSet()); }
+std::string EchoedText(std::string_view bytes) { return EchoedText(bytes, characterSet); }
 
-std::string Glyphs(std::string_view codes) { return Cp437ToText(codes, ProcessCharacterSet()); }
+std::string Glyphs(std::string_view codes) { return Cp437ToText(codes, characterSet); }
 
 int ArgumentCount() { return static_cast<int>(arguments.size()); }
 

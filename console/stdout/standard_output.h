@@ -16,9 +16,10 @@
 
 namespace console::standard_output {
 
-// Sets up the command line, standard output and the locale's character
-// set; the first thing in main.
-void StartProgram(int argc, const char* const* argv);
+// Sets up the command line, standard output and the character set that
+// echoes and glyphs are written in (the locale's, LocaleCharacterSet in
+// console/posix/locale_character_set.h); the first thing in main.
+void StartProgram(int argc, const char* const* argv, CharacterSet characterSet);
 
 void WriteText(std::string_view bytes);
 void WriteText(std::int32_t number);  // decimal, '-' when negative
@@ -33,10 +34,10 @@ void WriteLine(char) = delete;
 // to 0x9F) becomes one "?", so that no argument can act on a terminal that
 // honours C1 controls; every other byte stays as it is.
 std::string EchoedText(std::string_view bytes, CharacterSet set);
-// The same in the locale's character set.
+// The same in the program's character set.
 std::string EchoedText(std::string_view bytes);
 
-// Code page 437 codes as their glyphs in the locale's character set (the
+// Code page 437 codes as their glyphs in the program's character set (the
 // box-drawing characters of a usage line).
 std::string Glyphs(std::string_view codes);
 

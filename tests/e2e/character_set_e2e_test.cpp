@@ -20,17 +20,26 @@ namespace {
 const std::string kKormanta = KORMANTA_PATH;
 const std::string kTalvesko = TALVESKO_PATH;
 
-enum class Locale { kLatin1, kC };
+enum class Locale { kLatin1, kC, kUtf8 };
 
 PtyOptions OptionsFor(Locale locale) {
   PtyOptions options;
   if (locale == Locale::kLatin1) {
     options.environment = {{"LOCPATH", TEST_LOCALES_PATH}, {"LC_ALL", "en_US.ISO-8859-1"}};
     options.latin1 = true;
-  } else {
+  } else if (locale == Locale::kC) {
     options.environment = {{"LC_ALL", "C"}};
   }
   return options;
+}
+
+// The same settings as a shell's assignments before a command.
+std::string Assignments(Locale locale) {
+  std::string assignments;
+  for (const auto& [name, value] : OptionsFor(locale).environment) {
+    assignments += name + "=" + value + " ";
+  }
+  return assignments;
 }
 
 // The offset of the first byte 0x80 to 0x9F, a C1 control of an 8-bit
@@ -101,6 +110,66 @@ INSTANTIATE_TEST_SUITE_P(Locales, CharacterSetTest,
                                            LocaleCase{"C", Locale::kC, "\u00E9\u00BD\u00DF",
                                                       "\u00B6", "???"}),
                          [](const ::testing::TestParamInfo<LocaleCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// The plain lines, on a terminal that cannot place the cursor (TERM=dumb)
+// and without a terminal: the banner's rule and a typed e acute in the
+// locale's set; and, without a terminal, a one-shot's passed e acute.
+struct PlainLinesCase {
+  const char* name;
+  Locale locale;
+  std::string acute;  // e acute as typed
+  std::string shown;  // and as it shows
+  std::string rule;
+};
+
+void PrintTo(const PlainLinesCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+const std::vector<PlainLinesCase> kPlainLines = {
+    {"C", Locale::kC, "\u00E9", "?", std::string(79, '=')},
+    {"Latin1", Locale::kLatin1, "\xE9", "\xE9", std::string(79, '=')},
+    {"Utf8", Locale::kUtf8, "\u00E9", "\u00E9", Repeated("\u2550", 79)},
+};
+
+class PlainLines : public ::testing::TestWithParam<PlainLinesCase> {};
+
+TEST_P(PlainLines, OnADumbTerminalAndWithoutOneAreInTheLocalesSet) {
+  const PlainLinesCase& c = GetParam();
+  const std::string question = "VALUE                ? ";
+  PtyOptions options = OptionsFor(c.locale);
+  options.terminalType = "dumb";
+  PtySession session(kKormanta, {}, options);
+  ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? ")) << session.ScreenDump();
+  ASSERT_TRUE(session.SendKeys("16\r\r" + c.acute));
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RawOutput().find(question + c.shown) != std::string::npos;
+  })) << Visible(session.RawOutput());
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
+  EXPECT_NE(session.RawOutput().find(c.rule), std::string::npos) << Visible(session.RawOutput());
+
+  const ProcessResult plain = RunWithoutTerminal(
+      "/bin/sh", {"-c", Assignments(c.locale) + "exec \"$0\"", kKormanta}, "16\r\r" + c.acute);
+  EXPECT_EQ(plain.status, ExitStatus::ExitedWith(255));
+  EXPECT_NE(plain.standardOutput.find(c.rule), std::string::npos) << Visible(plain.standardOutput);
+  EXPECT_NE(plain.standardOutput.find(question + c.shown), std::string::npos)
+      << Visible(plain.standardOutput);
+  // Stream mode's text there too.
+  const ProcessResult converted = RunWithoutTerminal(
+      "/bin/sh", {"-c", Assignments(c.locale) + "exec \"$0\" \"$1\"", kTalvesko, "1" + c.acute});
+  EXPECT_NE(converted.standardOutput.find("ERROR IN VALUE: " + c.shown + " NOT"), std::string::npos)
+      << Visible(converted.standardOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, PlainLines, ::testing::ValuesIn(kPlainLines),
+                         [](const ::testing::TestParamInfo<PlainLinesCase>& param) {
                            return std::string(param.param.name);
                          });
 

@@ -25,7 +25,7 @@ const std::string kPh(1, static_cast<char>(kPlaceholder));
 TEST(Cp437Test, EveryCodeHasOneGlyphThatMapsBackToIt) {
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
-    const std::string_view glyph = Cp437Glyph(static_cast<std::uint8_t>(code));
+    const std::string_view glyph = Cp437Glyph(static_cast<std::uint8_t>(code), CharacterSet::kUtf8);
     ASSERT_FALSE(glyph.empty());
     const Utf8Char character = DecodeUtf8Char(glyph);
     ASSERT_EQ(character.status, Utf8Char::Status::kValid);
@@ -50,9 +50,10 @@ TEST(Cp437Test, KnownGlyphs) {
       {217, "\u2518"}, {254, "\u25A0"}, {255, "\u00A0"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Cp437Glyph(static_cast<std::uint8_t>(c.code)), c.glyph) << c.code;
+    EXPECT_EQ(Cp437Glyph(static_cast<std::uint8_t>(c.code), CharacterSet::kUtf8), c.glyph)
+        << c.code;
   }
-  EXPECT_EQ(Cp437Glyph(kPlaceholder), "\u25A0");
+  EXPECT_EQ(Cp437Glyph(kPlaceholder, CharacterSet::kUtf8), "\u25A0");
 }
 
 TEST(Cp437Test, CodePointsOutsideTheCodePage) {
@@ -122,8 +123,8 @@ TEST(Cp437Test, Utf8ToCp437) {
   }
 }
 
-TEST(Cp437Test, Cp437ToUtf8DrawsEveryCode) {
-  EXPECT_EQ(Cp437ToUtf8(Codes({1, 'a', 0, 13, 205})),
+TEST(Cp437Test, Cp437ToTextDrawsEveryCodeInUtf8) {
+  EXPECT_EQ(Cp437ToText(Codes({1, 'a', 0, 13, 205}), CharacterSet::kUtf8),
             "\u263A"
             "a \u266A\u2550");
   std::string all;
@@ -133,7 +134,7 @@ TEST(Cp437Test, Cp437ToUtf8DrawsEveryCode) {
   std::string back = all;
   back[0] = ' ';
   for (int code = 1; code < 32; ++code) back[static_cast<std::size_t>(code)] = kPh[0];
-  EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), back);
+  EXPECT_EQ(Utf8ToCp437(Cp437ToText(all, CharacterSet::kUtf8)), back);
 }
 
 // Cells as they go out in each set: smiley, A, code 0, e acute, one half,

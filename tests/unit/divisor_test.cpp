@@ -27,8 +27,7 @@ void SetArguments(const std::vector<std::string>& words,
                   console::CharacterSet set = console::CharacterSet::kUtf8) {
   std::vector<const char*> argv = {"GELMAR"};
   for (const std::string& word : words) argv.push_back(word.c_str());
-  out::StartProgram(static_cast<int>(argv.size()), argv.data());
-  console::SetProcessCharacterSet(set);
+  out::StartProgram(static_cast<int>(argv.size()), argv.data(), set);
   out::TakePendingOutput();
 }
 
@@ -302,7 +301,6 @@ TEST(GelmarTextsTest, UsageCornerPointsAtTheBatchSwitch) {
               "Usage: GELMAR [/b] FirstInteger SecondInteger\r\n"
               "     Batchmode -+\r\n");
   }
-  console::SetProcessCharacterSet(console::CharacterSet::kUtf8);
 }
 
 TEST(GelmarTextsTest, BannerEndsWithVersionAndDate) {

@@ -370,7 +370,7 @@ TEST(KeyDecoderTest, InvalidUtf8IsRefusedAndWhatFollowsIsKept) {
 // character the code page lacks is.
 TEST(KeyDecoderTest, GlyphsOfControlCodesAreRefused) {
   for (int code = 1; code < 32; ++code) {
-    const std::string_view glyph = Cp437Glyph(static_cast<std::uint8_t>(code));
+    const std::string_view glyph = Cp437Glyph(static_cast<std::uint8_t>(code), CharacterSet::kUtf8);
     EXPECT_EQ(Decode(glyph), Keys{kUnknown}) << code;
     EXPECT_EQ(Decode(std::string(1, static_cast<char>(code))).size(), 1u) << code;
   }

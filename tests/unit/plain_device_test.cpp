@@ -31,7 +31,7 @@ class PlainDeviceOverPipe : public ::testing::Test {
     ASSERT_EQ(write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(ends_[1]);
     ends_[1] = -1;
-    device_ = MakePlainDevice("TEST", ends_[0]);
+    device_ = MakePlainDevice("TEST", CharacterSet::kUtf8, ends_[0]);
   }
 
   // The bytes still in the pipe, not yet read by the device.

@@ -138,7 +138,7 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, Ter
                              ? outside
                              : model.At(column + columnOffset, row + rowOffset);
       const VTermScreenCell shown = terminal.CellAt(column, row);
-      const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code));
+      const std::uint32_t expected = CodePointOf(Cp437Glyph(cell.code, CharacterSet::kUtf8));
       ASSERT_EQ(shown.chars[0] == 0 ? ' ' : shown.chars[0], expected)
           << "column " << column << ", row " << row;
       ASSERT_EQ(PcColour(shown.bg, false), cell.attribute.background) << column << ',' << row;
@@ -163,7 +163,7 @@ TEST(RendererTest, MapsPcColoursToAnsi) {
 
 TEST(RendererTest, StreamTextShowsEveryCodeButFourAsItsGlyph) {
   std::string out;
-  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10));
+  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10), CharacterSet::kUtf8);
   EXPECT_EQ(out, "\xe2\x86\x90[2J\a\b\r\n\xe2\x8c\x82\xe2\x98\xba");
 }
 
@@ -469,19 +469,17 @@ TEST(RendererTest, AClaimedSizeBeyondAnyScreenIsDrawnToColumnAndRow1000) {
   }
 }
 
-// The renderer's cells and stream text go out in the process's character
-// set.
-TEST(RendererTest, WritesInTheProcesssCharacterSet) {
-  SetProcessCharacterSet(CharacterSet::kLatin1);
+// The renderer's cells and stream text go out in the character set they
+// are given.
+TEST(RendererTest, WritesInItsCharacterSet) {
   ScreenModel model;
   model.SetRecording(true);
-  ScreenRenderer renderer;
+  ScreenRenderer renderer(CharacterSet::kLatin1);
   renderer.Invalidate();
   model.Write("\xCD\x82\xFE");  // double line, e acute, small square
   const std::string cells = renderer.Render(model, model.TakeEvents(), {});
   std::string stream;
-  AppendStreamText(stream, "\xCD\x82\x01\r\n");
-  SetProcessCharacterSet(CharacterSet::kUtf8);
+  AppendStreamText(stream, "\xCD\x82\x01\r\n", CharacterSet::kLatin1);
   EXPECT_NE(cells.find("=\xE9#"), std::string::npos) << testing::PrintToString(cells);
   EXPECT_EQ(stream, "=\xE9?\r\n");
 }

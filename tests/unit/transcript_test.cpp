@@ -112,15 +112,13 @@ TEST(TranscriptTest, FinishWritesWhatNoFlushHasWritten) {
   EXPECT_EQ(out, "two") << "rows left are taken by the flush, the last row by Finish";
 }
 
-TEST(TranscriptTest, WritesInTheProcesssCharacterSet) {
-  SetProcessCharacterSet(CharacterSet::kAscii);
+TEST(TranscriptTest, WritesInItsCharacterSet) {
   ScreenModel model;
   model.SetRecording(true, true);
-  Transcript transcript;
+  Transcript transcript(CharacterSet::kAscii);
   model.Write("\xC9\xCD\xBB \x82\r\n");  // a box's top, e acute
   std::string out;
   transcript.Take(model, out);
-  SetProcessCharacterSet(CharacterSet::kUtf8);
   EXPECT_EQ(out, "+=+ ?\r\n");
 }
 

@@ -517,11 +517,18 @@ TerminalSize AnySize(FuzzedDataProvider& provider) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
   const TerminalSize terminalSize = AnySize(provider);
-  console::TerminalCapabilities capabilities;
-  capabilities.backgroundColourErase = provider.ConsumeBool();
-  capabilities.cursorShapes = provider.ConsumeBool();
+  const bool backgroundColourErase = provider.ConsumeBool();
+  const bool cursorShapes = provider.ConsumeBool();
   const bool fillsInPen = provider.ConsumeBool();
   const bool shiftsInDefault = provider.ConsumeBool();
+  // A terminal whose ICH and DCH fill with the current background may say
+  // so; one that fills them in its own colours never does.
+  const bool claimsShiftFill = provider.ConsumeBool() && !shiftsInDefault;
+  const console::TerminalCapabilities capabilities{
+      .backgroundColourErase = backgroundColourErase,
+      .cursorShapes = cursorShapes,
+      .shiftsFillWithBackground = claimsShiftFill,
+  };
   Session session(terminalSize, capabilities, fillsInPen, shiftsInDefault,
                   provider.ConsumeIntegralInRange(0, 6));
   ScreenModel& model = session.Model();

@@ -220,6 +220,8 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
   }
   // Terminals ignore ICH and DCH on a row outside the scroll region.
   const bool inRegion = regionTop_ == 0 || (row >= regionTop_ && row <= regionBottom_);
+  const bool fillsWithBackground =
+      capabilities_.backgroundColourErase && capabilities_.shiftsFillWithBackground;
   shown_.CopyRow(row, shownRow_);
   const RowShift plan = PlanRowShift(ShiftableRow{
       .shown = shownRow_,
@@ -228,18 +230,19 @@ void ScreenRenderer::ShiftRow(std::string& out, const ScreenModel& model, int ro
       .cursorColumn =
           model.ScreenRow() - rowOffset_ == row ? model.ScreenColumn() - columnOffset_ : 0,
       .pen = pen_,
+      .fillsWithBackground = fillsWithBackground,
       .editable = inRegion,
   });
   if (plan.way == RowShift::Way::kNone) return;
   MoveTo(out, plan.column, row);
   const auto insertBlanks = [&](int column, int count) {
     out += escape::ControlSequence(count, escape::kInsertCharacters);
-    shown_.Insert(row, column, count, ShiftFill(pen_));
+    shown_.Insert(row, column, count, ShiftFill(pen_, fillsWithBackground));
   };
   const auto deleteCells = [&](int column, int count, const Attribute& pen) {
     SetPen(out, pen);
     out += escape::ControlSequence(count, escape::kDeleteCharacters);
-    shown_.Delete(row, column, count, ShiftFill(pen_));
+    shown_.Delete(row, column, count, ShiftFill(pen_, fillsWithBackground));
   };
   switch (plan.way) {
     case RowShift::Way::kInsert:

@@ -20,8 +20,8 @@ const Cell& At(std::span<const Cell> cells, int column) {
 
 }  // namespace
 
-Cell ShiftFill(const Attribute& pen) {
-  return pen.background == kDefaultColour ? Cell{' ', pen} : kUnknownCell;
+Cell ShiftFill(const Attribute& pen, bool fillsWithBackground) {
+  return fillsWithBackground || pen.background == kDefaultColour ? Cell{' ', pen} : kUnknownCell;
 }
 
 RowShift PlanRowShift(const ShiftableRow& row) {
@@ -59,15 +59,18 @@ RowShift PlanRowShift(const ShiftableRow& row) {
   if (!row.editable || (last - first + 1) < kFewestShiftedCells) return best;
 
   // A DCH fills the right margin with blanks, and an ICH the cells at the
-  // cursor, that are relied on only in the terminal's own colours (see
-  // ShiftFill): a DCH is made in those when the model wants them at the
-  // margin, and in the current colours otherwise, its blanks then drawn.
+  // cursor, that are relied on only in the terminal's own colours unless the
+  // terminal is known to fill them with the current ones (see ShiftFill): a
+  // DCH is made in the terminal's own colours when the model wants them at
+  // the margin, and in the current colours otherwise, its blanks then drawn.
   const Attribute margin = At(row.wanted, columns).attribute;
   const bool marginFilled = margin.background == kDefaultColour;
   const Attribute deletePen =
-      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(row.pen)) ? row.pen : margin;
-  const Cell deleteFill = ShiftFill(deletePen);
-  const Cell insertFill = ShiftFill(row.pen);
+      !marginFilled || LooksAlike(Cell{' ', margin}, ShiftFill(row.pen, row.fillsWithBackground))
+          ? row.pen
+          : margin;
+  const Cell deleteFill = ShiftFill(deletePen, row.fillsWithBackground);
+  const Cell insertFill = ShiftFill(row.pen, row.fillsWithBackground);
   const int deletePenCost = static_cast<int>(AttributeChange(row.pen, deletePen).size());
   const auto consider = [&best, first](RowShift::Way way, int count, const Attribute& pen,
                                        int cost) {

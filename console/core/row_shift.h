@@ -17,10 +17,11 @@ namespace console {
 
 // The blank that an ICH or DCH opens while the terminal's colours are these.
 // Some terminals that erase and scroll with the current background still
-// fill those cells in their own colours (qterminal), so the blank is known
-// only when the current background is the terminal's own, whatever its
-// entry says about background colour erase.
-Cell ShiftFill(const Attribute& pen);
+// fill those cells in their own colours, so the blank is known only when the
+// current background is the terminal's own, unless the terminal is known to
+// fill them with the current one (TerminalCapabilities::
+// shiftsFillWithBackground, which also takes background colour erase).
+Cell ShiftFill(const Attribute& pen, bool fillsWithBackground);
 
 // A row of the terminal as the renderer sees it.
 struct ShiftableRow {
@@ -29,6 +30,8 @@ struct ShiftableRow {
   int drawn = 0;                 // columns 1 .. drawn show the model's cells
   int cursorColumn = 0;          // where the cursor ends on it; 0: elsewhere
   Attribute pen{};               // the terminal's current colours
+  // The blanks that ICH and DCH open take pen's background (ShiftFill).
+  bool fillsWithBackground = false;
   // ICH and DCH take effect: terminals ignore them on a row outside the
   // scroll region.
   bool editable = true;

@@ -1,4 +1,4 @@
-// Terminal families told by their names.
+// Terminal families told by their names, and what each is known to do.
 #include "console/core/terminal_names.h"
 
 #include <algorithm>
@@ -8,18 +8,72 @@ namespace console {
 
 namespace {
 
-// Families of terminals that speak ECMA-48, colours included, many of whose
-// entries a machine often lacks (they come with extra packages).
-constexpr std::string_view kEcma48Families[] = {
-    "Eterm",   "alacritty", "contour", "foot",    "gnome", "iterm2", "kitty",
-    "konsole", "linux",     "mintty",  "mlterm",  "putty", "rxvt",   "screen",
-    "st",      "tmux",      "vte",     "wezterm", "xterm",
+// How a row of the table names its terminals.
+enum class Match {
+  kFamily,  // the name's first part, before any '-' or '.'
+  kPrefix,  // the start of the name
+  kExact,   // the whole name
 };
 
-// Terminals that take DECSCUSR though their entries do not say so: a name
-// that is one of these, or begins with one ending in '*'.
-constexpr std::string_view kCursorShapeNames[] = {"xterm-kitty", "kitty*", "rxvt-unicode*",
-                                                  "mlterm*"};
+struct Family {
+  std::string_view name;
+  Match match;
+  NameTraits traits;
+};
+
+constexpr NameTraits kEcma48{.ecma48 = true};
+
+// The terminal families, and what they are known to do beyond their
+// entries. A name takes the traits of every row it matches.
+//
+// ECMA-48: the families screen mode trusts without an entry, many of whose
+// entries a machine often lacks (they come with extra packages); stream
+// mode colours its text on them.
+//
+// Cursor shapes: these take DECSCUSR, but their entries (xterm-kitty,
+// rxvt-unicode-256color, mlterm) have no Ss; old rxvt does not take it.
+//
+// ICH and DCH in the current background: no family is marked. qterminal,
+// whose scrolls and erases take the current background, fills the cells
+// that ICH and DCH open in its own colours, and it calls itself
+// xterm-256color, so no name vouches for it.
+constexpr Family kFamilies[] = {
+    {"Eterm", Match::kFamily, kEcma48},
+    {"alacritty", Match::kFamily, kEcma48},
+    {"contour", Match::kFamily, kEcma48},
+    {"foot", Match::kFamily, kEcma48},
+    {"gnome", Match::kFamily, kEcma48},
+    {"iterm2", Match::kFamily, kEcma48},
+    {"kitty", Match::kFamily, kEcma48},
+    {"konsole", Match::kFamily, kEcma48},
+    {"linux", Match::kFamily, kEcma48},
+    {"mintty", Match::kFamily, kEcma48},
+    {"mlterm", Match::kFamily, kEcma48},
+    {"putty", Match::kFamily, kEcma48},
+    {"rxvt", Match::kFamily, kEcma48},
+    {"screen", Match::kFamily, kEcma48},
+    {"st", Match::kFamily, kEcma48},
+    {"tmux", Match::kFamily, kEcma48},
+    {"vte", Match::kFamily, kEcma48},
+    {"wezterm", Match::kFamily, kEcma48},
+    {"xterm", Match::kFamily, kEcma48},
+    {"xterm-kitty", Match::kExact, {.cursorShapes = true}},
+    {"kitty", Match::kPrefix, {.cursorShapes = true}},
+    {"rxvt-unicode", Match::kPrefix, {.cursorShapes = true}},
+    {"mlterm", Match::kPrefix, {.cursorShapes = true}},
+};
+
+bool Matches(const Family& family, std::string_view name) {
+  switch (family.match) {
+    case Match::kFamily:
+      return name.substr(0, name.find_first_of("-.")) == family.name;
+    case Match::kPrefix:
+      return name.starts_with(family.name);
+    case Match::kExact:
+      return name == family.name;
+  }
+  return false;
+}
 
 // The parts of a name that ask for a terminal without colours, by the
 // terminfo naming convention.
@@ -39,19 +93,19 @@ bool IsMonochrome(std::string_view name) {
 
 }  // namespace
 
-bool NamesEcma48Family(std::string_view name) {
-  const std::string_view family = name.substr(0, name.find_first_of("-."));
-  return !family.empty() && std::find(std::begin(kEcma48Families), std::end(kEcma48Families),
-                                      family) != std::end(kEcma48Families);
+NameTraits TraitsOfName(std::string_view name) {
+  NameTraits traits;
+  for (const Family& family : kFamilies) {
+    if (!Matches(family, name)) continue;
+    traits.ecma48 = traits.ecma48 || family.traits.ecma48;
+    traits.cursorShapes = traits.cursorShapes || family.traits.cursorShapes;
+    traits.shiftsFillWithBackground =
+        traits.shiftsFillWithBackground || family.traits.shiftsFillWithBackground;
+  }
+  return traits;
 }
 
-bool NamesCursorShapeTerminal(std::string_view name) {
-  return std::any_of(
-      std::begin(kCursorShapeNames), std::end(kCursorShapeNames), [name](std::string_view pattern) {
-        return pattern.ends_with('*') ? name.starts_with(pattern.substr(0, pattern.size() - 1))
-                                      : name == pattern;
-      });
-}
+bool NamesEcma48Family(std::string_view name) { return TraitsOfName(name).ecma48; }
 
 bool NamesColourTerminal(const char* name) {
   return name != nullptr && NamesEcma48Family(name) && !IsMonochrome(name);

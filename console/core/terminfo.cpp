@@ -6,28 +6,21 @@
 namespace console {
 
 TerminalDescription Describe(std::string_view name, const std::optional<TerminfoEntry>& entry) {
-  TerminalDescription description;
-  if (entry) {
-    description.screenMode = entry->ecma48CursorAddressing;
-    description.capabilities.backgroundColourErase = entry->backgroundColourErase;
-    description.capabilities.cursorShapes = entry->cursorShapes;
-    description.keypadTransmit = entry->keypadTransmit;
-    description.keypadLocal = entry->keypadLocal;
-    description.editingKeys = entry->editingKeys;
-  } else {
-    description.screenMode = NamesEcma48Family(name);
-  }
-  // Some terminals take cursor shapes although their entries (or the lack
-  // of one) do not say so.
-  description.capabilities.cursorShapes =
-      description.capabilities.cursorShapes || NamesCursorShapeTerminal(name);
-  if (!description.screenMode) {
-    description.capabilities = TerminalCapabilities{false, false};
-    description.keypadTransmit.clear();
-    description.keypadLocal.clear();
-    description.editingKeys.clear();
-  }
-  return description;
+  const NameTraits known = TraitsOfName(name);
+  if (!(entry ? entry->ecma48CursorAddressing : known.ecma48)) return TerminalDescription{};
+  const bool erase = entry && entry->backgroundColourErase;
+  return TerminalDescription{
+      .screenMode = true,
+      .capabilities =
+          {
+              .backgroundColourErase = erase,
+              .cursorShapes = (entry && entry->cursorShapes) || known.cursorShapes,
+              .shiftsFillWithBackground = erase && known.shiftsFillWithBackground,
+          },
+      .keypadTransmit = entry ? entry->keypadTransmit : std::string(),
+      .keypadLocal = entry ? entry->keypadLocal : std::string(),
+      .editingKeys = entry ? entry->editingKeys : std::vector<TerminalKey>(),
+  };
 }
 
 }  // namespace console

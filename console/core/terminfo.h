@@ -2,8 +2,9 @@
 // starts: whether screen mode can place the cursor at all, whether the
 // terminal erases with the current background and whether it takes cursor
 // shapes, how keypad transmit mode is turned on and off, and the sequences
-// of its editing keys. The decision itself, free of ncurses; the reading of
-// the entry is in console/posix/terminfo_reader.h.
+// of its editing keys; with what the terminal's family is known to do
+// besides. The decision itself, free of ncurses; the reading of the entry is
+// in console/posix/terminfo_reader.h.
 #pragma once
 
 #include <optional>
@@ -33,7 +34,7 @@ struct TerminalDescription {
   // sequence), for a terminal that cannot place the cursor or that cannot be
   // trusted to.
   bool screenMode = false;
-  TerminalCapabilities capabilities{false, false};
+  TerminalCapabilities capabilities;
   // Screen mode only: sent when it starts and on every way out. Some
   // terminals (st) send their editing keys as the entry names them only in
   // keypad transmit mode.
@@ -43,13 +44,12 @@ struct TerminalDescription {
 };
 
 // The decision for the terminal named name (TERM), from its entry or the lack
-// of one. A terminal with no entry on this machine is trusted when its name
-// is of a family that speaks ECMA-48 (NamesEcma48Family): it is drawn
-// without relying on fills, and without cursor shapes unless its name is of
-// a terminal known to take them (NamesCursorShapeTerminal, which holds with
-// an entry too). An unnamed or unknown
-// terminal, or one whose entry places the cursor in some other way (or not at
-// all: dumb), gets the plain-text form.
+// of one, and what its family is known to do beyond its entry (TraitsOfName
+// in console/core/terminal_names.h: cursor shapes without Ss, say). A
+// terminal with no entry on this machine is trusted when its name is of a
+// family that speaks ECMA-48: it is drawn without relying on fills. An
+// unnamed or unknown terminal, or one whose entry places the cursor in some
+// other way (or not at all: dumb), gets the plain-text form.
 TerminalDescription Describe(std::string_view name, const std::optional<TerminfoEntry>& entry);
 
 // How screen mode learns what the terminal open on fd can do. Reading the

@@ -50,15 +50,17 @@ std::optional<TerminfoEntry> ReadTerminfoEntry(const char* name, int fd) {
   if (name == nullptr || *name == '\0') return std::nullopt;
   int error = 0;
   if (setupterm(name, fd, &error) != OK) return std::nullopt;
-  TerminfoEntry entry;
   // The renderer writes ECMA-48 sequences only: an entry that places the
   // cursor differently (a VT52, an ADM-3A) cannot be drawn on.
   const char* cup = tigetstr("cup");
-  entry.ecma48CursorAddressing = Present(cup) && std::strncmp(cup, "\x1b[", 2) == 0;
-  entry.backgroundColourErase = tigetflag("bce") > 0;
-  entry.cursorShapes = Present(tigetstr("Ss"));
-  entry.keypadTransmit = StringCapability("smkx");
-  entry.keypadLocal = StringCapability("rmkx");
+  TerminfoEntry entry{
+      .ecma48CursorAddressing = Present(cup) && std::strncmp(cup, "\x1b[", 2) == 0,
+      .backgroundColourErase = tigetflag("bce") > 0,
+      .cursorShapes = Present(tigetstr("Ss")),
+      .keypadTransmit = StringCapability("smkx"),
+      .keypadLocal = StringCapability("rmkx"),
+      .editingKeys = {},
+  };
   for (const EditingKey& key : kEditingKeys) {
     if (std::string sequence = StringCapability(key.capability); !sequence.empty()) {
       entry.editingKeys.push_back(TerminalKey{std::move(sequence), key.key});

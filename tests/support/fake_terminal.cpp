@@ -10,6 +10,7 @@ namespace console {
 
 FakeTerminal::FakeTerminal(std::vector<std::string> arguments)
     : console_(*this, std::move(arguments)) {
+  renderer_.SetCapabilities({.backgroundColourErase = true, .cursorShapes = true});
   InstallConsole(&console_);
 }
 

@@ -207,7 +207,7 @@ const KeyBytes kKeyBytes[] = {
 const std::vector<std::string>& RenderedEditorKeys() {
   static const std::vector<std::string> rendered = [] {
     FakeTerminal terminal;
-    terminal.SetTerminal({80, 24}, console::TerminalCapabilities{});
+    terminal.SetTerminal({80, 24}, {.backgroundColourErase = true, .cursorShapes = true});
     std::string keys = "\r\r";
     for (const KeyBytes& figure : kKeyBytes) {
       for (const std::string& key : figure.keys) keys += key;

@@ -13,6 +13,10 @@
 namespace console {
 namespace {
 
+// The terminal most tests draw for: background colour erase and cursor
+// shapes, as xterm.
+constexpr TerminalCapabilities kEraseAndShapes{.backgroundColourErase = true, .cursorShapes = true};
+
 // How a terminal makes the blanks of a scroll, an erase, ICH and DCH.
 enum class Fills {
   kCurrentColours,  // background colour erase, as libvterm does it
@@ -171,6 +175,7 @@ TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
   ScreenModel model;
   model.SetRecording(true);
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.Write("hello");
   renderer.Render(model, model.TakeEvents(), {});
@@ -184,6 +189,7 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   ScreenModel model;
   model.SetRecording(true);
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.SetWindow(1, 6, 80, 24);
   renderer.Render(model, model.TakeEvents(), {});
@@ -194,6 +200,7 @@ TEST(RendererTest, AFullWidthWindowScrollsThroughTheScrollRegion) {
   ScreenModel narrow;
   narrow.SetRecording(true);
   ScreenRenderer other;
+  other.SetCapabilities(kEraseAndShapes);
   other.Invalidate();
   narrow.SetWindow(2, 6, 80, 24);
   other.Render(narrow, narrow.TakeEvents(), {});
@@ -217,6 +224,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
     model.Clear(kTextModeAttribute);
     model.SetRecording(true);
     ScreenRenderer renderer;
+    renderer.SetCapabilities(kEraseAndShapes);
     renderer.Invalidate();
     model.SetForeground(14);
     model.SetWindow(1, 6, 80, 24);
@@ -232,6 +240,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
   }
   ScreenModel full;
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   full.MoveCursor(1, 25);
   full.Write("bottom");
@@ -315,6 +324,7 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
 TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   ScreenModel model;
   ScreenRenderer renderer;
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.SetKeypadSequences("<on>", "<off>");
   renderer.Invalidate();
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>\x1b[r"));
@@ -475,6 +485,7 @@ TEST(RendererTest, WritesInItsCharacterSet) {
   ScreenModel model;
   model.SetRecording(true);
   ScreenRenderer renderer(CharacterSet::kLatin1);
+  renderer.SetCapabilities(kEraseAndShapes);
   renderer.Invalidate();
   model.Write("\xCD\x82\xFE");  // double line, e acute, small square
   const std::string cells = renderer.Render(model, model.TakeEvents(), {});

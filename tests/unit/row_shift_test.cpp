@@ -133,6 +133,26 @@ TEST_P(RowShiftTest, ChoosesTheCheapestWay) {
   EXPECT_EQ(plan.cost, expected.cost);
 }
 
+// A blank inserted in a colour of its own, the terminal's pen in it: the
+// blank that ICH opens is relied on only where the terminal is known to
+// open it in the current background; elsewhere it is written as well.
+TEST(RowShiftFill, TrustsTheBlankOfAShiftOnlyWhereTheTerminalFillsWithItsPen) {
+  const std::vector<Cell> shown = Row("VALUE ? 0123456789      ", "");
+  const std::vector<Cell> wanted = Row("VALUE ? 01 23456789     ", "..........1");
+  for (const bool fills : {false, true}) {
+    const RowShift plan = PlanRowShift(ShiftableRow{
+        .shown = shown,
+        .wanted = wanted,
+        .drawn = static_cast<int>(shown.size()),
+        .cursorColumn = 12,
+        .pen = Pen('1'),
+        .fillsWithBackground = fills,
+    });
+    EXPECT_EQ(static_cast<int>(plan.way), static_cast<int>(Way::kInsert)) << fills;
+    EXPECT_EQ(plan.cost, fills ? 3 : 8) << fills;
+  }
+}
+
 std::string CaseName(const testing::TestParamInfo<ShiftCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowShiftTest, testing::ValuesIn(kShiftCases), CaseName);

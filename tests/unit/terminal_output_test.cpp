@@ -29,7 +29,7 @@ void PrintTo(const WayOutCase& c, std::ostream* out) { *out << c.name; }
 TerminalDescription Screen(bool screenMode) {
   TerminalDescription description;
   description.screenMode = screenMode;
-  description.capabilities = {true, true};
+  description.capabilities = {.backgroundColourErase = true, .cursorShapes = true};
   return description;
 }
 

@@ -61,6 +61,9 @@ TEST_P(TerminalKinds, AsTheirEntriesSay) {
   EXPECT_EQ(description.screenMode, kind.screenMode);
   EXPECT_EQ(description.capabilities.backgroundColourErase, kind.backgroundColourErase);
   EXPECT_EQ(description.capabilities.cursorShapes, kind.cursorShapes);
+  // No name vouches for the blanks that ICH and DCH open: qterminal calls
+  // itself xterm-256color and opens them in its own colours.
+  EXPECT_FALSE(description.capabilities.shiftsFillWithBackground);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminfo, TerminalKinds, ::testing::ValuesIn(kKinds),

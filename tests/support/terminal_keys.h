@@ -15,6 +15,10 @@ inline const std::string kEnter = "\r";
 inline const std::string kEsc = "\x1b";
 inline const std::string kBackSpace = "\x7f";  // what terminals send; ^H is the other
 inline const std::string kCtrlC = "\x03";      // a break request
+inline const std::string kCtrlZ = "\x1a";      // a stop, where the terminal takes it as one
+
+// The control character of Ctrl and a letter: Ctrl('D') is 4.
+inline std::string Ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1f)); }
 
 inline const std::string kUp = "\x1b[A";
 inline const std::string kDown = "\x1b[B";

@@ -216,6 +216,12 @@ class PtySession {
   // goes on once the program has ended (the filling then comes first).
   void StallReader();
 
+  // Reads none of the program's output until ResumeReader, without filling
+  // the terminal's buffers first: the program's writes block once its output
+  // fills them, a large one part way through.
+  void PauseReader() { readerStalled_ = true; }
+  void ResumeReader() { readerStalled_ = false; }
+
   // True as soon as the program is blocked in a write(2); false at the
   // deadline or once it has ended.
   bool WaitUntilBlockedInWrite(std::chrono::milliseconds timeout = kDefaultTimeout);

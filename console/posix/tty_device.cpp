@@ -101,13 +101,17 @@ class TerminalDevice final : public Device {
       answers_.Start(description.capabilities.cursorShapes);
       keys_.SetTerminalKeys(description.editingKeys);
     }
+    // Before anything is changed or drawn: is the terminal the program's?
+    jobs_.LookWhenParentEnds();
+    Look(false);
   }
 
   void Flush() override {
     HandleSignals();
     readsSinceFlush_ = 0;
     if (output_.InScreenMode()) {
-      if (jobs_.Away()) return;  // not the program's terminal to draw on
+      if (!jobs_.Away()) Look(false);  // a group may lose the terminal without a stop
+      if (jobs_.Away()) return;        // not the program's terminal to draw on
       if (answers_.Due(settings_.Raw())) answers_.Ask(writer_.Pending(), InputWaiting());
       output_.Draw(writer_.Pending());
     }
@@ -141,11 +145,10 @@ class TerminalDevice final : public Device {
       }
       Flush();
       if (!jobs_.Away()) {
-        ReadAvailable(MillisecondsUntil(Earliest(keys_.Deadline(), answers_.Deadline())));
-      } else if (jobs_.InForeground()) {
-        Continue();  // given the terminal by a shell that sent no continue
+        ReadAvailable(MillisecondsUntil(
+            Earliest(Earliest(keys_.Deadline(), answers_.Deadline()), NextWatch())));
       } else {
-        Take(JobControl::AwaitForeground(input_));
+        AwaitForeground();
       }
     }
   }
@@ -183,12 +186,82 @@ class TerminalDevice final : public Device {
   }
 
  private:
-  // A signal that interrupts the change is acted on before the next try.
+  // Raw mode only on the program's own terminal: it looks first. A signal
+  // that interrupts the change is acted on before the next try.
   void EnterRawMode() {
-    while (!settings_.Raw() && !settings_.Refused() && !jobs_.Away() && !breakRequested_) {
-      if (!settings_.EnterRaw()) return;
-      HandleSignals();
+    while (!settings_.Raw() && !settings_.Failed() && !jobs_.Away() && !breakRequested_) {
+      Look(false);
+      if (jobs_.Away()) return;
+      switch (settings_.EnterRaw()) {
+        case TtySettings::Change::kDone:
+        case TtySettings::Change::kFailed:
+          return;
+        case TtySettings::Change::kInterrupted:
+          HandleSignals();
+          break;
+        case TtySettings::Change::kRefused:
+          Refused(SIGTTOU);
+          break;
+      }
     }
+  }
+
+  // Outside the foreground: back in it without a continue (a shell that
+  // gives the terminal to a job still running sends none), or a read that
+  // stops the process until the shell continues it, or, where the parent
+  // ignored SIGTTIN, a wait of a fraction of a second before the next look.
+  void AwaitForeground() {
+    Look(false);
+    if (jobs_.Away()) Take(JobControl::AwaitForeground(input_));
+  }
+
+  // Asks whether the terminal is the program's. Back in the foreground
+  // after a stop or a continue, raw mode is entered again at the next wait
+  // and the whole screen drawn at the next flush. A terminal lost without
+  // a stop gets back what the program changed, as at a stop (nothing drawn,
+  // SIGTTOU blocked); lost for good (an orphaned group outside the
+  // foreground), the program ends.
+  void Look(bool continued) {
+    const bool had = !jobs_.Away();
+    switch (jobs_.LookAgain()) {
+      case Standing::kForeground:
+        if (!had || continued) {
+          settings_.Forget();
+          output_.Resume();
+        }
+        return;
+      case Standing::kBackground:
+        if (had) LeaveAway(WayOut::kSuspend);
+        return;
+      case Standing::kOrphaned:
+        // Stream-mode text goes out as any tool's does, foreground or not.
+        if (!output_.InScreenMode() && !settings_.Raw()) return;
+        LeaveOrphaned();
+      case Standing::kGone:
+        TerminalGone();
+    }
+  }
+
+  // The terminal refused a read (SIGTTIN) or a write or a settings change
+  // (SIGTTOU) with EIO. In the foreground it went away. Outside it, where
+  // the stop signal has its default action, the kernel refuses only an
+  // orphaned group.
+  void Refused(int stopSignal) {
+    Look(false);
+    if (jobs_.Away() && !signals::Ignored(stopSignal)) LeaveOrphaned();
+    if (!jobs_.Away()) TerminalGone();
+  }
+
+  void LeaveAway(WayOut way) {
+    SignalBlock noStop(SIGTTOU);
+    LeaveTerminal(way);
+  }
+
+  // Orphaned outside the foreground: nobody can bring the program back.
+  // What it changed is put back, nothing drawn, and it ends as a break does.
+  [[noreturn]] void LeaveOrphaned() {
+    Restore(WayOut::kSignal);
+    std::exit(255);
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
@@ -214,6 +287,8 @@ class TerminalDevice final : public Device {
         Accept(result.bytes);
         break;
       case TerminalInput::Outcome::kRefused:
+        Refused(SIGTTIN);
+        break;
       case TerminalInput::Outcome::kGone:
         TerminalGone();
       case TerminalInput::Outcome::kNothing:
@@ -260,13 +335,27 @@ class TerminalDevice final : public Device {
   // After a stop, or a continue without one (SIGSTOP from outside): in the
   // foreground raw mode is entered again at the next wait and the whole
   // screen drawn at the next flush; outside it nothing is drawn.
+  // The continue that the parent's end sends redraws nothing by itself; the
+  // program then watches for the shell taking the terminal back.
   void Continue() {
     HandleEndSignal();
     input_.Forget();
     output_.SetSize(QuerySize(fd_));
-    if (!jobs_.LookAgain()) return;
-    settings_.Forget();
-    output_.Resume();
+    const bool parentEnded = jobs_.ParentEnded();
+    Look(!parentEnded);
+    if (parentEnded) watchUntil_ = Clock::now() + kParentWatch;
+  }
+
+  // While it watches, the wait for a key ends a few times a second, and
+  // the flush before the next one looks again.
+  std::optional<Clock::time_point> NextWatch() {
+    if (!watchUntil_) return std::nullopt;
+    const auto now = Clock::now();
+    if (now >= *watchUntil_ || jobs_.Away()) {
+      watchUntil_.reset();
+      return std::nullopt;
+    }
+    return now + kWatchLook;
   }
 
   // A write that blocks gives way to a break or an end signal: an end
@@ -276,7 +365,7 @@ class TerminalDevice final : public Device {
     if (writer_.Pending().empty()) return;
     const bool sent = writer_.Send();
     UpdateFatalBytes();
-    if (!sent) TerminalGone();
+    if (!sent) Refused(SIGTTOU);
     HandleEndSignal();
   }
 
@@ -301,7 +390,11 @@ class TerminalDevice final : public Device {
       answers_.AwaitRest(input_, [this](std::string_view bytes) { Accept(bytes); });
     }
     output_.Leave(writer_.Pending(), way, drawing);
-    if (!writer_.Pending().empty()) writer_.SendWayOut(way == WayOut::kSignal || breakRequested_);
+    // Outside the foreground nobody may be reading the terminal: the bytes
+    // wait for room only for a while.
+    if (!writer_.Pending().empty()) {
+      writer_.SendWayOut(way == WayOut::kSignal || breakRequested_ || !drawing);
+    }
     settings_.PutBack();
     UpdateFatalBytes();
   }
@@ -326,6 +419,11 @@ class TerminalDevice final : public Device {
   bool breakRequested_ = false;
   bool restored_ = false;
   int readsSinceFlush_ = 0;
+  // After the parent's end: until when the program looks a few times a
+  // second whether it still has the terminal.
+  std::optional<Clock::time_point> watchUntil_;
+  static constexpr std::chrono::seconds kParentWatch{2};
+  static constexpr std::chrono::milliseconds kWatchLook{100};
 };
 
 }  // namespace

@@ -36,14 +36,16 @@
 #include <string>
 #include <string_view>
 
+#include "console/core/control_codes.h"
+
 namespace console::escape {
 
 // Control characters.
-inline constexpr char kBell = '\a';
-inline constexpr char kBackSpace = '\b';
-inline constexpr char kLineFeed = '\n';
-inline constexpr char kCarriageReturn = '\r';
-inline constexpr char kEscape = '\x1b';
+using control::kBackSpace;
+using control::kBell;
+using control::kCarriageReturn;
+using control::kEscape;
+using control::kLineFeed;
 
 // ESC [: the control sequence introducer, as seven-bit bytes.
 inline constexpr std::string_view kCsi = "\x1b[";

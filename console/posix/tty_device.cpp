@@ -7,14 +7,14 @@
 //
 // The device wires the parts together: the settings, job control
 // (JobControl), the one read of the terminal (TerminalInput), the
-// cursor-style exchange (TerminalAnswers), the output in its three forms
+// cursor-style exchange (CursorStyleExchange), the output in its three forms
 // (TerminalOutput) and the writes (TerminalWriter). Here the signals that
 // the main flow has recorded are acted on. An end signal that is pending is
 // handled before anything touches the terminal; a break or an end signal
 // that interrupts a blocked write is acted on at once, and the process ends
 // as it would otherwise.
 //
-// Escape sequence sent from here (TerminalAnswers sends its questions, the
+// Escape sequence sent from here (CursorStyleExchange sends its questions, the
 // renderer and StreamText the rest): none. A fatal signal sends the bytes of
 // TerminalOutput::LeavingBytes, the same rules as every other way out.
 #include "console/posix/tty_device.h"
@@ -30,11 +30,11 @@
 
 #include "console/core/key_source.h"
 #include "console/core/terminfo.h"
+#include "console/posix/cursor_style_exchange.h"
 #include "console/posix/job_control.h"
-#include "console/posix/poll_timeout.h"
+#include "console/posix/key_pump.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
-#include "console/posix/terminal_answers.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"
@@ -108,7 +108,7 @@ class TerminalDevice final : public Device {
 
   void Flush() override {
     HandleSignals();
-    readsSinceFlush_ = 0;
+    pump_.Flushed();
     if (output_.InScreenMode()) {
       if (!jobs_.Away()) Look(false);  // a group may lose the terminal without a stop
       if (jobs_.Away()) return;        // not the program's terminal to draw on
@@ -127,7 +127,11 @@ class TerminalDevice final : public Device {
     EnterRawMode();
     if (!breakRequested_ && !keys_.HasKey()) {
       Flush();
-      ReadAvailable(0);
+      ReadAvailable(Clock::now());
+      // A key whose bytes are all waiting is waiting.
+      while (!keys_.HasKey() && pump_.Next(!jobs_.Away()) == KeyPump::Turn::kReadOn) {
+        ReadAvailable(Clock::now());
+      }
     }
     return breakRequested_ || keys_.HasKey();
   }
@@ -137,16 +141,18 @@ class TerminalDevice final : public Device {
       HandleSignals();
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
-      if (keys_.HasKey()) return keys_.Pop();
-      if (!jobs_.Away() && readsSinceFlush_ < kReadsBetweenFlushes && input_.Ready()) {
-        ++readsSinceFlush_;  // no wait: the flush waits until the input does
-        ReadAvailable(0);
-        continue;
+      switch (pump_.Next(!jobs_.Away())) {
+        case KeyPump::Turn::kKey:
+          return keys_.Pop();
+        case KeyPump::Turn::kReadOn:
+          ReadAvailable(Clock::now());
+          continue;
+        case KeyPump::Turn::kFlushAndWait:
+          break;
       }
       Flush();
       if (!jobs_.Away()) {
-        ReadAvailable(MillisecondsUntil(
-            Earliest(Earliest(keys_.Deadline(), answers_.Deadline()), NextWatch())));
+        ReadAvailable(Earliest(Earliest(keys_.Deadline(), answers_.Deadline()), NextWatch()));
       } else {
         AwaitForeground();
       }
@@ -162,7 +168,7 @@ class TerminalDevice final : public Device {
   // away half and the way out knows which are still to come.
   void DiscardKeys() override {
     if (answers_.Outstanding() && !jobs_.Away()) {
-      answers_.TakeArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
+      answers_.ReadArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
     }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);
@@ -267,16 +273,17 @@ class TerminalDevice final : public Device {
   // Keys typed ahead: read already, or waiting in the terminal.
   bool InputWaiting() { return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready(); }
 
-  // Waits up to timeout milliseconds (-1: no limit) for bytes from the
+  // Waits until the deadline at most (none: no limit) for bytes from the
   // terminal or a signal, and feeds what arrives to the decoder, the
   // terminal's answers taken out.
-  void ReadAvailable(int timeout) {
-    const TerminalInput::Result result = input_.Wait(timeout);
+  void ReadAvailable(std::optional<Clock::time_point> deadline) {
+    const TerminalInput::Result result = pump_.Read(deadline);
     if (result.outcome == TerminalInput::Outcome::kSignalled) return;
     Take(result);
-    const auto now = Clock::now();
-    if (auto released = answers_.Release(now)) keys_.Feed(released->bytes, released->arrived);
-    keys_.Resolve(now);
+    if (auto released = answers_.Release(Clock::now())) {
+      keys_.Feed(released->bytes, released->arrived);
+    }
+    pump_.Resolve(false);
   }
 
   // What a read brought. A terminal that refuses a read from the program in
@@ -301,9 +308,9 @@ class TerminalDevice final : public Device {
   // taken out, the rest goes to the key decoder.
   void Accept(std::string_view bytes) {
     const auto now = Clock::now();
-    const std::string keys = answers_.Take(bytes, now);
+    const std::string keys = answers_.Filter(bytes, now);
     if (!keys.empty()) keys_.Feed(keys, now);
-    if (answers_.TakeRestoreLearned()) {
+    if (answers_.RestoreChanged()) {
       output_.SetCursorRestore(answers_.CursorRestore());
       UpdateFatalBytes();
     }
@@ -412,13 +419,13 @@ class TerminalDevice final : public Device {
   TtySettings settings_;
   JobControl jobs_;
   TerminalInput input_;
-  TerminalAnswers answers_;
+  CursorStyleExchange answers_;
   TerminalWriter writer_;
   TerminalOutput output_;
   KeySource keys_;
+  KeyPump pump_{input_, keys_};
   bool breakRequested_ = false;
   bool restored_ = false;
-  int readsSinceFlush_ = 0;
   // After the parent's end: until when the program looks a few times a
   // second whether it still has the terminal.
   std::optional<Clock::time_point> watchUntil_;

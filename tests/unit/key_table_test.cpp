@@ -45,9 +45,9 @@ std::string Shown(const Keys& keys) {
 Keys Decode(std::string_view bytes) {
   KeyDecoder decoder;
   decoder.Feed(bytes, kStart);
-  decoder.Expire(kStart + 1h);
+  decoder.Resolve(kStart + 1h);
   Keys keys;
-  while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+  while (decoder.HasKey()) keys.push_back(decoder.Pop());
   return keys;
 }
 
@@ -191,12 +191,12 @@ TEST(KeyTable, EscAloneIsTheEscKeyAfterAPause) {
   for (const int escapes : {1, 2}) {
     KeyDecoder decoder;
     decoder.Feed(std::string(static_cast<std::size_t>(escapes), '\x1b'), kStart);
-    decoder.Expire(kStart + 10ms);
+    decoder.Resolve(kStart + 10ms);
     EXPECT_FALSE(decoder.HasKey()) << escapes << ": a sequence may still follow";
-    decoder.Expire(kStart + 100ms);
+    decoder.Resolve(kStart + 100ms);
     decoder.Feed("z", kStart + 100ms);
     Keys keys;
-    while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+    while (decoder.HasKey()) keys.push_back(decoder.Pop());
     Keys expected(static_cast<std::size_t>(escapes), Char(27));
     expected.push_back(kLetter);
     EXPECT_EQ(keys, expected) << escapes << " escapes give " << Shown(keys);

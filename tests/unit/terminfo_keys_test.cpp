@@ -102,7 +102,7 @@ TEST_F(OwnKeysEntry, EveryEditingKeyIsReadAndDecoded) {
     // The key, then a letter after it: the sequence is consumed whole.
     decoder.Feed(std::string(capability.sequence) + "z", KeyDecoder::Clock::time_point{});
     std::vector<Key> keys;
-    while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+    while (decoder.HasKey()) keys.push_back(decoder.Pop());
     EXPECT_EQ(keys, (std::vector<Key>{capability.key, Char('z')}));
   }
 }

@@ -159,6 +159,7 @@ TEST_F(AskValueTest, ReportsTheLeftmostBadCharacter) {
                         "VALUE (CrUp recalls) ? 7",
                         "",
                     }));
+  terminal.Flush();  // the bells are counted as they go out
   EXPECT_EQ(terminal.Bells(), 3);
   EXPECT_EQ(PreviousValue, "7");
 }
@@ -176,6 +177,7 @@ TEST_F(AskValueTest, AQuestionMarkShowsTheEditingKeysAndAnEmptyLineRings) {
                         "VALUE                ? ab",
                         "",
                     }));
+  terminal.Flush();
   EXPECT_EQ(terminal.Bells(), 1) << "the empty line only";
 }
 

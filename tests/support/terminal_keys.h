@@ -4,7 +4,9 @@
 // their form (SS3: ESC O, as in application cursor mode or keypad transmit
 // mode; Vt: the vt220 "~" forms). Typed text stays text ("ff\r"), and the
 // key decoder's own tests spell their sequences out, since the bytes are
-// what they test.
+// what they test. The bytes are spelled out here rather than taken from
+// console/core/control_codes.h: the tests say what a terminal sends on
+// their own, not what the programs expect it to send.
 #pragma once
 
 #include <string>

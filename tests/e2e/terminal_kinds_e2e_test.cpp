@@ -80,7 +80,7 @@ class TerminalKinds : public ::testing::TestWithParam<KindCase> {};
 
 // KORMANTA at its first question, then its way out: a crash (SIGABRT), whose
 // restore the fatal-signal handler sends, and a break (Ctrl-C), which leaves
-// through the renderer's Finish. Both end with the shape chosen.
+// through the renderer's Leave. Both end with the shape chosen.
 TEST_P(TerminalKinds, AskForTheCursorStyleOnlyWhereItCanBeParsed) {
   const KindCase& kind = GetParam();
   struct WayOut {

@@ -345,7 +345,7 @@ TEST_F(InterruptedWrite, ABreakStopsTheWriteWhereItGot) {
     done_ = false;
     writerTask_ = 0;
     signals::SetHandler(SIGINT, signals::Record);
-    signals::gotInterrupt = 0;
+    signals::Forget(signals::Recorded::kInterrupt);
     const std::string filler(capacity_, '.');
     if (full) {
       ASSERT_EQ(write(ends_[1], filler.data(), capacity_), 4096);
@@ -362,7 +362,7 @@ TEST_F(InterruptedWrite, ABreakStopsTheWriteWhereItGot) {
     ASSERT_TRUE(done_) << "the write did not give way to the break";
     std::string received = ReadToTheEnd(bytes.size() + capacity_);
     EXPECT_TRUE(succeeded_) << "an interruption is no failure";
-    EXPECT_TRUE(signals::Take(signals::gotInterrupt));
+    EXPECT_TRUE(signals::Take(signals::Recorded::kInterrupt));
     if (full) {
       ASSERT_EQ(received, filler);
       received.clear();

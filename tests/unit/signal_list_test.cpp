@@ -59,10 +59,7 @@ class SignalList : public ::testing::Test {
       }
     }
     DrainWakePipe();
-    for (volatile std::sig_atomic_t* flag :
-         {&gotEnd, &gotInterrupt, &gotStop, &gotContinue, &gotResize, &anySignal}) {
-      *flag = 0;
-    }
+    ForgetAll();
   }
   static struct sigaction Current(int signal) {
     struct sigaction action {};
@@ -91,18 +88,18 @@ TEST_F(SignalList, EveryEndSignalIsCaughtWithoutRestart) {
 TEST_F(SignalList, EveryEndSignalNotFromAFaultIsRecordedAsAnEnd) {
   for (const int signal : EndSignals()) {
     if (ComesFromAFault(signal)) continue;
-    gotEnd = 0;
+    ForgetAll();
     DrainWakePipe();
     raise(signal);
-    EXPECT_EQ(gotEnd, signal) << Name(signal);
-    EXPECT_EQ(gotInterrupt, 0) << Name(signal);
+    EXPECT_EQ(PendingEnd(), signal) << Name(signal);
+    EXPECT_FALSE(IsRecorded(Recorded::kInterrupt)) << Name(signal);
     char byte = 0;
     EXPECT_EQ(read(WakeDescriptor(), &byte, 1), 1) << Name(signal) << " wakes the main flow";
   }
-  gotEnd = 0;
+  ForgetAll();
   raise(SIGINT);
-  EXPECT_EQ(gotInterrupt, 1) << "SIGINT is the break";
-  EXPECT_EQ(gotEnd, 0) << "SIGINT is the break";
+  EXPECT_TRUE(IsRecorded(Recorded::kInterrupt)) << "SIGINT is the break";
+  EXPECT_EQ(PendingEnd(), 0) << "SIGINT is the break";
 }
 
 // A fault's handler writes and sets what the main flow prepared, with

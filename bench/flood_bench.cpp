@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "tests/support/pty_harness.h"
 #include "tests/support/terminal_keys.h"
 
@@ -116,16 +117,6 @@ std::optional<Run> PipedRun(std::size_t floodBytes) {
   return run;
 }
 
-// The peak resident memory (VmHWM) of a running process, in kB.
-std::optional<long> HighWaterMark(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return std::nullopt;
-}
-
 struct PtyPeaks {
   long idle = 0;
   long flood = 0;
@@ -141,7 +132,7 @@ std::optional<PtyPeaks> PtyPeak() {
     return std::nullopt;
   }
   session.WaitUntil([] { return false; }, 200ms);  // settled at the question
-  const auto idle = HighWaterMark(session.Pid());
+  const auto idle = bench::HighWaterMark(session.Pid());
   const auto start = Clock::now();
   const std::string chunk(kChunkBytes, '\0');
   for (std::size_t sent = 0; sent < kFloodBytes; sent += chunk.size()) {
@@ -154,7 +145,7 @@ std::optional<PtyPeaks> PtyPeak() {
   if (!session.SendKeys("\r") || !session.WaitForText("VALUE", 600s)) return std::nullopt;
   const double seconds = Seconds(Clock::now() - start);
   session.WaitUntil([] { return false; }, 200ms);
-  const auto flood = HighWaterMark(session.Pid());
+  const auto flood = bench::HighWaterMark(session.Pid());
   session.SendKeys(keys::kCtrlC);
   session.WaitForExit();
   if (!idle || !flood) return std::nullopt;

@@ -12,10 +12,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "bench/peak_memory.h"
 #include "tests/support/pty_harness.h"
 
 namespace {
@@ -23,16 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr rlim_t kAddressSpaceLimit = 800'000'000;
-
-// The peak resident memory (VmHWM) of a running process, in kB.
-std::optional<long> HighWaterMark(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return std::nullopt;
-}
 
 struct Figures {
   std::optional<long> peakKilobytes;  // empty: the program had ended
@@ -67,7 +57,7 @@ Figures Run(const std::string& program, int columns, int rows) {
   }
   session.Pump();
   figures.bytesAfterClaim = session.RawOutput().size() - before;
-  figures.peakKilobytes = HighWaterMark(session.Pid());
+  figures.peakKilobytes = bench::HighWaterMark(session.Pid());
   if (session.Ended()) {
     const e2e::ExitStatus status = session.WaitForExit();
     figures.peakKilobytes.reset();

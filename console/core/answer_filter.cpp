@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "console/core/control_codes.h"
 #include "console/core/escape_sequences.h"
 #include "console/core/key_decoder.h"
 
@@ -124,7 +125,7 @@ void AnswerFilter::Hold(char byte, Clock::time_point now) {
 void AnswerFilter::PassHeld(char byte, Clock::time_point now, std::string& keys) {
   keys += held_;
   Reset();
-  if (byte == escape::kEscape && attributesOutstanding_) {
+  if (byte == control::kEscape && attributesOutstanding_) {
     state_ = State::kEscape;
     Hold(byte, now);
   } else {
@@ -136,7 +137,7 @@ void AnswerFilter::Step(char byte, Clock::time_point now, std::string& keys) {
   lastByteAt_ = now;
   switch (state_) {
     case State::kGround:
-      if (byte == escape::kEscape) {
+      if (byte == control::kEscape) {
         state_ = State::kEscape;
         Hold(byte, now);
       } else {
@@ -147,10 +148,10 @@ void AnswerFilter::Step(char byte, Clock::time_point now, std::string& keys) {
       StepEscape(byte, now, keys);
       return;
     case State::kString:
-      if (byte == escape::kEscape) {
+      if (byte == control::kEscape) {
         state_ = State::kStringEscape;
         if (waiting_) waitEnd_ = std::max(waitEnd_, now + kWait);
-      } else if (byte == escape::kBell && held_[1] == escape::kOperatingSystemCommand) {
+      } else if (byte == control::kBell && held_[1] == escape::kOperatingSystemCommand) {
         // xterm ends an OSC with BEL as well as with ST.
         Reset();
       } else {
@@ -165,7 +166,7 @@ void AnswerFilter::Step(char byte, Clock::time_point now, std::string& keys) {
         // follows.
         Reset();
         state_ = State::kEscape;
-        Hold(escape::kEscape, now);
+        Hold(control::kEscape, now);
         Step(byte, now, keys);
       }
       return;

@@ -1,6 +1,7 @@
 // SGR colours, the cursor's shape and stream text's glyphs.
 #include "console/core/colours_and_glyphs.h"
 
+#include "console/core/control_codes.h"
 #include "console/core/cp437.h"
 #include "console/core/escape_sequences.h"
 
@@ -64,8 +65,8 @@ std::string CursorShapeSequence(const CursorShape& shape) {
 void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set) {
   for (char c : codes) {
     const auto code = static_cast<std::uint8_t>(c);
-    if (c == escape::kBell || c == escape::kBackSpace || c == escape::kLineFeed ||
-        c == escape::kCarriageReturn) {
+    if (c == control::kBell || c == control::kBackSpace || c == control::kLineFeed ||
+        c == control::kCarriageReturn) {
       out += c;
     } else {
       out += Cp437Glyph(code, set);

@@ -1,8 +1,8 @@
 // The control bytes, the PC's key codes and its scan codes, each named once:
 // the bytes a terminal sends for keys and the ones the suite sends to it
 // (control::), the codes NextKey gives the programs (keycode::), and the
-// scan codes of the extended keys (scan::). The key decoder, the console,
-// the escape sequences and the programs refer to these names.
+// scan codes of the extended keys (scan::). The key decoder, the renderer,
+// stream text, the console and the programs refer to these names.
 #pragma once
 
 #include <cstdint>

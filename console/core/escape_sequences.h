@@ -1,6 +1,6 @@
 // Every escape sequence that the suite sends to a terminal, and the answers
 // it takes from one, named once, with the control characters that go out
-// among them:
+// among them (those are named in control_codes.h):
 //
 // Sent in screen mode (the renderer), stream mode (stream text) and on the
 // way out:
@@ -36,16 +36,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/core/control_codes.h"
-
 namespace console::escape {
-
-// Control characters.
-using control::kBackSpace;
-using control::kBell;
-using control::kCarriageReturn;
-using control::kEscape;
-using control::kLineFeed;
 
 // ESC [: the control sequence introducer, as seven-bit bytes.
 inline constexpr std::string_view kCsi = "\x1b[";

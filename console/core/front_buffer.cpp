@@ -2,6 +2,7 @@
 #include "console/core/front_buffer.h"
 
 #include "console/core/colours_and_glyphs.h"
+#include "console/core/control_codes.h"
 #include "console/core/escape_sequences.h"
 
 namespace console {
@@ -29,15 +30,15 @@ void FrontBuffer::MoveTo(std::string& out, int column, int row) {
   if (row == cursorRow && cursorColumn == 0) {
     // Waiting to wrap after the row's last column: only a carriage return
     // is certain to stay on the row (and ends the wait) on every terminal.
-    consider(std::string(1, escape::kCarriageReturn) +
+    consider(std::string(1, control::kCarriageReturn) +
              (column == 1 ? std::string()
                           : escape::ControlSequence(column - 1, escape::kCursorForward)));
   } else if (row == cursorRow) {
     consider(escape::ControlSequence(column, escape::kCursorColumn));
-    if (column == 1) consider(std::string(1, escape::kCarriageReturn));
+    if (column == 1) consider(std::string(1, control::kCarriageReturn));
     if (column < cursorColumn) {
       consider(column == cursorColumn - 1
-                   ? std::string(1, escape::kBackSpace)
+                   ? std::string(1, control::kBackSpace)
                    : escape::ControlSequence(cursorColumn - column, escape::kCursorBackward));
     } else {
       consider(escape::ControlSequence(column - cursorColumn, escape::kCursorForward));

@@ -7,6 +7,7 @@
 
 #include "console/core/cell_look.h"
 #include "console/core/colours_and_glyphs.h"
+#include "console/core/control_codes.h"
 #include "console/core/cp437.h"
 #include "console/core/escape_sequences.h"
 #include "console/core/render_cost.h"
@@ -94,7 +95,7 @@ std::string ScreenRenderer::Render(const ScreenModel& model, const std::vector<S
   ShowCursorShape(out, model);
   front_.MoveTo(out, model.ScreenColumn() - view_.columnOffset,
                 model.ScreenRow() - view_.rowOffset);
-  out.append(static_cast<std::size_t>(Bells(events)), escape::kBell);
+  out.append(static_cast<std::size_t>(Bells(events)), control::kBell);
   return out;
 }
 
@@ -179,7 +180,7 @@ void ScreenRenderer::ScrollWindow(std::string& out, const ScreenEvent& event) {
 // Any column of the bottom row will do, one waiting to wrap too.
 void ScreenRenderer::LineFeedAtBottom(std::string& out, int top, int bottom) {
   if (front_.cursorRow != bottom) front_.MoveTo(out, 1, bottom);
-  out += escape::kLineFeed;
+  out += control::kLineFeed;
   front_.cells.ScrollUp(top, bottom, Fill(front_.pen));
 }
 
@@ -393,8 +394,8 @@ std::string ScreenRenderer::LeavingBytes(const ScreenModel& model, TerminalSize 
   } else {
     // Below the terminal's last row: a line feed there scrolls it up.
     out += escape::CursorPosition(rows, 1);
-    out += escape::kCarriageReturn;
-    out += escape::kLineFeed;
+    out += control::kCarriageReturn;
+    out += control::kLineFeed;
   }
   out += escape::kEraseBelow;
   out += escape::kShowCursor;

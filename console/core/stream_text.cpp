@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/core/colours_and_glyphs.h"
+#include "console/core/control_codes.h"
 #include "console/core/escape_sequences.h"
 #include "console/core/terminal_names.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // Both move to column 1 of a new row: a line feed too, as the terminal's
 // usual output processing (ONLCR) sends it.
-bool IsLineEnd(char code) { return code == escape::kCarriageReturn || code == escape::kLineFeed; }
+bool IsLineEnd(char code) { return code == control::kCarriageReturn || code == control::kLineFeed; }
 
 }  // namespace
 
@@ -42,7 +43,7 @@ void StreamText::AppendGlyph(std::string& out, char code, const Attribute& attri
     if (colours_ && attribute.background != kDefaultColour) {
       SetPen(out, Attribute{});
       AppendStreamText(out, glyph, characterSet_);
-      out += escape::kBackSpace;
+      out += control::kBackSpace;
     }
     column_ = 1;
   }
@@ -57,9 +58,9 @@ void StreamText::Append(std::string& out, std::string_view codes, const Attribut
       SetPen(out, Attribute{});
       out += code;
       column_ = 1;
-    } else if (code == escape::kBell) {
+    } else if (code == control::kBell) {
       out += code;
-    } else if (code == escape::kBackSpace) {
+    } else if (code == control::kBackSpace) {
       // Back from a wrap that is waiting, the cursor stands on the last
       // column and goes one left of it, as in xterm.
       out += code;

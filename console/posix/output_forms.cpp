@@ -1,8 +1,6 @@
 // The three forms of the terminal's output and their way out.
 #include "console/posix/output_forms.h"
 
-#include "console/services/console.h"
-
 namespace console {
 
 namespace {

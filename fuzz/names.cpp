@@ -21,6 +21,12 @@
 //   do dumb, vt52, vt100 and adm3a.
 // - Stream mode colours its text where the name allows it and NO_COLOR is
 //   unset or empty.
+// - Screen mode's description of the terminal (Describe): with an entry,
+//   the entry alone decides whether screen mode draws; without one, the
+//   name's family does, and nothing is taken to fill. The name's traits
+//   only ever add to what the entry says, the blanks of ICH and DCH are
+//   never taken to fill without background colour erase, and keypad
+//   sequences and editing keys come from the entry alone.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -31,6 +37,7 @@
 #include "console/core/character_set.h"
 #include "console/core/stream_text.h"
 #include "console/core/terminal_names.h"
+#include "console/core/terminfo.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -207,6 +214,45 @@ void CheckTerminalName(const std::optional<std::string>& term,
   }
 }
 
+void CheckDescription(const std::string& name, const std::optional<console::TerminfoEntry>& entry) {
+  const console::TerminalDescription description = console::Describe(name, entry);
+  const console::NameTraits traits = console::TraitsOfName(name);
+  const console::TerminalCapabilities& capabilities = description.capabilities;
+  if (!description.screenMode) {
+    Require(capabilities.backgroundColourErase == false && capabilities.cursorShapes == false &&
+                capabilities.shiftsFillWithBackground == false &&
+                description.keypadTransmit.empty() && description.keypadLocal.empty() &&
+                description.editingKeys.empty(),
+            "the plain-text form must claim nothing of the terminal");
+  }
+  Require(!capabilities.shiftsFillWithBackground || capabilities.backgroundColourErase,
+          "ICH and DCH must not be taken to fill without background colour erase");
+  if (!entry) {
+    Require(description.screenMode == console::NamesEcma48Family(name),
+            "without an entry the name's family must decide screen mode");
+    Require(!capabilities.backgroundColourErase, "without an entry nothing may be taken to fill");
+    Require(!description.screenMode || capabilities.cursorShapes == traits.cursorShapes,
+            "without an entry cursor shapes must come from the name");
+    Require(description.keypadTransmit.empty() && description.editingKeys.empty(),
+            "without an entry there are no keypad sequences");
+    return;
+  }
+  Require(description.screenMode == entry->ecma48CursorAddressing,
+          "with an entry the entry must decide screen mode");
+  if (!description.screenMode) return;
+  Require(capabilities.backgroundColourErase == entry->backgroundColourErase,
+          "background colour erase must come from the entry");
+  Require(capabilities.cursorShapes == (entry->cursorShapes || traits.cursorShapes),
+          "cursor shapes must come from the entry or the name");
+  Require(capabilities.shiftsFillWithBackground ==
+              (entry->backgroundColourErase && traits.shiftsFillWithBackground),
+          "the fill of ICH and DCH must come from the name, with background colour erase");
+  Require(description.keypadTransmit == entry->keypadTransmit &&
+              description.keypadLocal == entry->keypadLocal &&
+              description.editingKeys.size() == entry->editingKeys.size(),
+          "keypad sequences and editing keys must come from the entry");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -216,6 +262,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> lang = AnyVariable(provider);
   const std::optional<std::string> term = AnyVariable(provider);
   const std::optional<std::string> noColour = AnyVariable(provider);
+  std::optional<console::TerminfoEntry> entry;
+  if (provider.ConsumeBool()) {
+    entry = console::TerminfoEntry{
+        .ecma48CursorAddressing = provider.ConsumeBool(),
+        .backgroundColourErase = provider.ConsumeBool(),
+        .cursorShapes = provider.ConsumeBool(),
+        .keypadTransmit = provider.ConsumeBool() ? "\x1b[?1h\x1b=" : "",
+        .keypadLocal = provider.ConsumeBool() ? "\x1b[?1l\x1b>" : "",
+        .editingKeys = {},
+    };
+  }
   std::string codeset = provider.ConsumeRandomLengthString(16);
   std::erase(codeset, '\0');
   std::string suffix = provider.ConsumeRemainingBytesAsString();
@@ -223,5 +280,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckLocaleNames(lcAll, lcCtype, lang, codeset);
   CheckTerminalName(term, noColour, suffix);
+  CheckDescription(term.value_or(""), entry);
   return 0;
 }

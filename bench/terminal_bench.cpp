@@ -258,7 +258,8 @@ void BothWaysOfDrawing(const std::optional<std::vector<KeyFigure>>& readline) {
 struct Command {
   std::string name;
   std::vector<std::string> argv;
-  std::string input;  // given on standard input
+  std::string input;    // given on standard input
+  const char* missing;  // what the table says when the command is not there
 };
 
 struct RunFigure {
@@ -340,12 +341,14 @@ void StartUpFigures(const std::string& locale) {
   for (std::string& entry : entries) environment.push_back(entry.data());
   environment.push_back(nullptr);
   const std::vector<Command> commands = {
-      {"/bin/true", {"/bin/true"}, ""},
-      {"TALVESKO ff", {TALVESKO_PATH, "ff"}, ""},
-      {"SOVANDRI 2147483647", {SOVANDRI_PATH, "2147483647"}, ""},
-      {"GELMAR /b 12 18", {GELMAR_PATH, "/b", "12", "18"}, ""},
-      {"bc (ibase=16; FF)", {"/usr/bin/bc", "-q"}, "ibase=16\nFF\n"},
-      {"python3 int('ff', 16)", {"/usr/bin/python3", "-c", "print(int('ff', 16))"}, ""},
+      {"/bin/true", {"/bin/true"}, "", "  (no /bin/true)"},
+      {"TALVESKO ff", {TALVESKO_PATH, "ff"}, "", "  (not built)"},
+      {"SOVANDRI 2147483647", {SOVANDRI_PATH, "2147483647"}, "", "  (not built)"},
+      {"GELMAR /b 12 18", {GELMAR_PATH, "/b", "12", "18"}, "", "  (not built)"},
+      {"bc (ibase=16; FF)", {"/usr/bin/bc", "-q"}, "ibase=16\nFF\n",
+       "  (no /usr/bin/bc: apt-get install bc)"},
+      {"python3 int('ff', 16)", {"/usr/bin/python3", "-c", "print(int('ff', 16))"}, "",
+       "  (no /usr/bin/python3: apt-get install python3)"},
   };
   constexpr int kRounds = 300;
   std::vector<RunFigure> figures(commands.size());
@@ -357,22 +360,31 @@ void StartUpFigures(const std::string& locale) {
       if (haveTime && round < 5) RunOnce(commands[i], figures[i], true, environment.data());
     }
   }
-  const double trueTime = Median(figures[0].milliseconds);
+  // A figure that could not be measured (a tool missing) prints as "-",
+  // and so does every ratio to it: never a 0 or a -nan that reads as one.
+  const auto figure = [](bool measured, const char* format, double value) {
+    char text[32] = "-";
+    if (measured) std::snprintf(text, sizeof text, format, value);
+    return std::string(text);
+  };
+  const bool haveTrue = !figures[0].milliseconds.empty();
+  const double trueTime = haveTrue ? Median(figures[0].milliseconds) : 0;
   const double trueMemory = static_cast<double>(figures[0].peakKilobytes);
-  std::printf(
-      "\nStart to exit in LC_ALL=%s, %d interleaved runs each (median), and peak memory%s\n",
-      locale.c_str(), kRounds,
-      haveTime ? "" : " (no /usr/bin/time: install Debian's time package)");
+  std::printf("\nStart to exit in LC_ALL=%s, %d interleaved runs each (median), and peak memory\n",
+              locale.c_str(), kRounds);
+  if (!haveTime) std::printf("  peak memory: - (no /usr/bin/time: apt-get install time)\n");
   std::printf("  %-24s %10s %8s %12s %8s\n", "command", "time ms", "x true", "peak KiB", "x true");
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    if (figures[i].milliseconds.empty()) {
-      std::printf("  %-24s not installed\n", commands[i].name.c_str());
-      continue;
-    }
-    const double time = Median(figures[i].milliseconds);
-    std::printf("  %-24s %10.3f %8.2f %12ld %8.2f\n", commands[i].name.c_str(), time,
-                time / trueTime, figures[i].peakKilobytes,
-                static_cast<double>(figures[i].peakKilobytes) / trueMemory);
+    const bool ran = !figures[i].milliseconds.empty();
+    const bool sized = ran && figures[i].peakKilobytes > 0;
+    const double time = ran ? Median(figures[i].milliseconds) : 0;
+    const double memory = static_cast<double>(figures[i].peakKilobytes);
+    std::printf("  %-24s %10s %8s %12s %8s%s\n", commands[i].name.c_str(),
+                figure(ran, "%.3f", time).c_str(),
+                figure(ran && haveTrue, "%.2f", time / trueTime).c_str(),
+                figure(sized, "%.0f", memory).c_str(),
+                figure(sized && trueMemory > 0, "%.2f", memory / trueMemory).c_str(),
+                ran ? "" : commands[i].missing);
   }
 }
 

@@ -33,10 +33,16 @@
 #include "fuzz/fuzz_check.h"
 #include "oneshot/converter.h"
 #include "oneshot/main_flow.h"
-#include "oneshot/programs.h"
 #include "tests/support/fake_terminal.h"
 
 namespace {
+
+using oneshot::ProgramConstants;
+
+// The three programs' constants as their main files name them.
+constexpr ProgramConstants kTalvesko{"TALVESKO by ", "TALVESKO", " HexadecimalValue", 16, 10};
+constexpr ProgramConstants kPirellan{"PIRELLAN by ", "PIRELLAN", " BinaryValue", 2, 10};
+constexpr ProgramConstants kSovandri{"SOVANDRI by ", "SOVANDRI", " DecimalValue", 10, 16};
 
 using console::Attribute;
 using console::FakeTerminal;
@@ -263,8 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = provider.ConsumeRemainingBytesAsString();
 
   const std::vector<std::string> arguments = CommandLine(bytes);
-  for (const oneshot::ProgramConstants* program :
-       {&oneshot::kTalvesko, &oneshot::kPirellan, &oneshot::kSovandri}) {
+  for (const oneshot::ProgramConstants* program : {&kTalvesko, &kPirellan, &kSovandri}) {
     CheckConverter(*program, arguments);
   }
   CheckRoutines(value, base, bytes);

@@ -5,11 +5,11 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "console/services/console.h"
 #include "interactive/clock.h"
 #include "interactive/radix.h"
-#include "interactive/result_line.h"
 #include "interactive/value_entry.h"
 #include "interactive/yes_no.h"
 
@@ -58,6 +58,25 @@ void WriteHelpText() {
   WriteLine("Line editing is available in giving the value to be converted.");
 }
 
+// "FF IN BASE 16 IS  255  IN BASE 10": the result and a blank on each side
+// of it in the highlight. Written where the cursor stands; the window wraps
+// a line longer than its width.
+void WriteResultLine(std::string_view value, std::int16_t sourceBase, std::string_view result,
+                     std::int16_t targetBase) {
+  WriteText(value);
+  WriteText(" IN BASE ");
+  WriteText(sourceBase);
+  WriteText(" IS ");
+  HighlightOn();
+  WriteText(" ");
+  WriteText(result);
+  WriteText(" ");
+  HighlightOff();
+  WriteText(" IN BASE ");
+  WriteText(targetBase);
+  WriteLine();
+}
+
 // One conversion: the two bases, the value and, unless the value is
 // refused, the result line with the converted value highlighted.
 void ConvertOnce(std::int16_t& sourceDefault, std::int16_t& targetDefault) {
@@ -77,7 +96,7 @@ void ConvertOnce(std::int16_t& sourceDefault, std::int16_t& targetDefault) {
   result = radix::GroupDigits(result, targetBase);
   if (result == "-1") return;
 
-  result_line::WriteResultLine<HighlightOn, HighlightOff>(value, sourceBase, result, targetBase);
+  WriteResultLine(value, sourceBase, result, targetBase);
 }
 
 }  // namespace

@@ -43,24 +43,6 @@ Text WithoutCharacter(const Text& text, std::size_t position) {
   return shorter;
 }
 
-// BackSpace on the text: the character left of the cursor goes and the
-// cursor with it. False when the cursor stands at the start: nothing goes.
-bool DeleteLeftOfCursor(std::int16_t startColumn, std::int16_t& cursorColumn, Text& text) {
-  if (cursorColumn <= startColumn) return false;
-  text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn));
-  --cursorColumn;
-  return true;
-}
-
-// Del on the text: the character under the cursor goes, if there is one.
-// True whenever the cursor stands in the editing area (always so between
-// keys): the row is redrawn then, even when nothing went.
-bool DeleteUnderCursor(std::int16_t startColumn, std::int16_t cursorColumn, Text& text) {
-  if (cursorColumn < startColumn) return false;
-  text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn + 1));
-  return true;
-}
-
 Drawing ApplyExtendedKey(EditState& state, int scanCode) {
   switch (scanCode) {
     case console::scan::kHome:
@@ -87,11 +69,8 @@ Drawing ApplyExtendedKey(EditState& state, int scanCode) {
     case console::scan::kInsert:
       state.insertMode = !state.insertMode;
       return Drawing::kCursorShape;
-    case console::scan::kDelete: {
-      const bool redraw = DeleteUnderCursor(state.startColumn, state.cursorColumn, state.text);
-      state.lastEdit = state.text;
-      return redraw ? Drawing::kRow : Drawing::kNothing;
-    }
+    case console::scan::kDelete:
+      return Drawing::kEraseAtCursor;
     default:  // PgUp, PgDn, the function keys, ...
       return Drawing::kBell;
   }
@@ -129,7 +108,10 @@ EditorKey ReadKey() {
   return key;
 }
 
-void Draw(Drawing drawing, const Text& prompt, const EditState& state,
+// Draws what ApplyKey asked for; BackSpace and Del are deleted here too,
+// by their routines, and then the last-edit copy is the text (also when
+// nothing went).
+void Draw(Drawing drawing, const Text& prompt, EditState& state,
           const console::CursorShape& initialShape) {
   switch (drawing) {
     case Drawing::kNothing:
@@ -148,6 +130,14 @@ void Draw(Drawing drawing, const Text& prompt, const EditState& state,
       console::SetCursorShape(state.insertMode ? kInsertShapeStart : initialShape.start,
                               initialShape.end);
       break;
+    case Drawing::kEraseLeft:
+      EraseLeft(prompt, state.startColumn, kEditWidth, state.cursorColumn, state.text);
+      state.lastEdit = state.text;
+      break;
+    case Drawing::kEraseAtCursor:
+      EraseAtCursor(prompt, state.startColumn, kEditWidth, state.cursorColumn, state.text);
+      state.lastEdit = state.text;
+      break;
   }
 }
 
@@ -165,11 +155,8 @@ Drawing ApplyKey(EditState& state, const EditorKey& key) {
   switch (key.code) {
     case console::keycode::kExtended:
       return key.scan ? ApplyExtendedKey(state, *key.scan) : Drawing::kNothing;
-    case console::keycode::kBackSpace: {
-      const bool erased = DeleteLeftOfCursor(state.startColumn, state.cursorColumn, state.text);
-      state.lastEdit = state.text;  // also when nothing was erased
-      return erased ? Drawing::kRow : Drawing::kNothing;
-    }
+    case console::keycode::kBackSpace:
+      return Drawing::kEraseLeft;
     case console::keycode::kEnter:
       state.done = true;
       return Drawing::kNothing;
@@ -194,13 +181,23 @@ void BlankEditLine(int width) {
 
 void EraseLeft(const Text& prompt, std::int16_t startColumn, int width, std::int16_t& cursorColumn,
                Text& text) {
-  if (DeleteLeftOfCursor(startColumn, cursorColumn, text)) RedrawRow(prompt, text, width);
+  // At the start nothing goes and nothing is drawn.
+  if (cursorColumn > startColumn) {
+    text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn));
+    RedrawRow(prompt, text, width);
+    --cursorColumn;
+  }
   PlaceCursor(cursorColumn);
 }
 
 void EraseAtCursor(const Text& prompt, std::int16_t startColumn, int width,
                    std::int16_t& cursorColumn, Text& text) {
-  if (DeleteUnderCursor(startColumn, cursorColumn, text)) RedrawRow(prompt, text, width);
+  // The cursor always stands in the editing area between keys; just past
+  // the text there is nothing under it, and the row is redrawn all the same.
+  if (cursorColumn >= startColumn) {
+    text = WithoutCharacter(text, static_cast<std::size_t>(cursorColumn - startColumn + 1));
+    RedrawRow(prompt, text, width);
+  }
   PlaceCursor(cursorColumn);
 }
 

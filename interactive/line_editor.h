@@ -5,6 +5,8 @@
 //
 // What a key does to the line is decided by ApplyKey, which draws nothing;
 // EDREADLN reads each key, applies it and draws what ApplyKey asks for.
+// BackSpace and Del ApplyKey leaves to EraseLeft and EraseAtCursor, which
+// delete and draw together.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +52,11 @@ struct EditState {
 enum class Drawing : std::uint8_t {
   kNothing,
   kBell,
-  kRow,          // the row blanked, then the prompt and the text written again
-  kText,         // the text written from the start column (it has not become shorter)
-  kCursorShape,  // the cursor shape of the mode now in force
+  kRow,            // the row blanked, then the prompt and the text written again
+  kText,           // the text written from the start column (it has not become shorter)
+  kCursorShape,    // the cursor shape of the mode now in force
+  kEraseLeft,      // BackSpace: EraseLeft deletes and draws
+  kEraseAtCursor,  // Del: EraseAtCursor deletes and draws
 };
 
 // The state in which editing begins behind a prompt of promptLength
@@ -60,13 +64,13 @@ enum class Drawing : std::uint8_t {
 EditState StartEditing(std::size_t promptLength, const Text& previous);
 
 // The edit that a key makes: changes the state as the key says and tells
-// what must be drawn for it. Draws nothing itself.
+// what must be drawn for it. Draws nothing itself. BackSpace and Del leave
+// the state as it is and name their routine.
 Drawing ApplyKey(EditState& state, const EditorKey& key);
 
 // The editor's own operations. BlankEditLine draws every full redraw of the
 // row. EraseLeft and EraseAtCursor are BackSpace and Del as one routine each,
-// deletion and drawing together; EDREADLN takes those keys through ApplyKey,
-// which deletes the same way, and draws what these draw.
+// deletion and drawing together, called by EDREADLN for those keys.
 
 // Moves the cursor to column 1 of the current row and writes width blanks.
 void BlankEditLine(int width);

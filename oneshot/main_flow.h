@@ -2,9 +2,20 @@
 // digit check, conversion and the result line with the value highlighted.
 #pragma once
 
-#include "oneshot/programs.h"
+#include <cstdint>
+#include <string_view>
 
 namespace oneshot {
+
+// The constants that make the one main flow into one of the three programs;
+// each program's main file names its own.
+struct ProgramConstants {
+  std::string_view title;      // given to ShowTitle; ends with a blank
+  std::string_view name;       // in the usage line
+  std::string_view usageWord;  // with its leading blank
+  std::int16_t sourceBase;
+  std::int16_t targetBase;
+};
 
 inline constexpr std::string_view kVersion = "1.2";
 

@@ -1,11 +1,22 @@
 // SOVANDRI: the decimal value given as its argument, in base 16.
 #include "console/posix/terminal.h"
 #include "oneshot/main_flow.h"
-#include "oneshot/programs.h"
+
+namespace {
+
+constexpr oneshot::ProgramConstants kSovandri{
+    .title = "SOVANDRI by ",
+    .name = "SOVANDRI",
+    .usageWord = " DecimalValue",
+    .sourceBase = 10,
+    .targetBase = 16,
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The converters only stream text: no terminal describer, so the terminfo
   // library is neither linked nor loaded.
   console::ConsoleSession session(argc, argv);
-  oneshot::RunConverter(oneshot::kSovandri);
+  oneshot::RunConverter(kSovandri);
 }

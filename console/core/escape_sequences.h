@@ -111,8 +111,10 @@ inline constexpr std::string_view kDefaultCursorStyle = "\x1b[0 q";
 inline constexpr std::string_view kCursorStyleQuestions = "\x1bP$q q\x1b\\\x1b[c";
 
 // The answers' parts. A DECRQSS answer for a valid request is
-// kValidRequestAnswer Ps kCursorStyleEnd, and a string ends with ST.
+// kValidRequestAnswer Ps kCursorStyleEnd, one for a request the terminal
+// does not know begins kInvalidRequestAnswer, and a string ends with ST.
 inline constexpr std::string_view kValidRequestAnswer = "\x1bP1$r";
+inline constexpr std::string_view kInvalidRequestAnswer = "\x1bP0$r";
 inline constexpr std::string_view kCursorStyleEnd = " q";
 inline constexpr char kStringTerminator = '\\';  // after ESC: ST
 inline constexpr char kControlSequence = '[';    // after ESC: CSI

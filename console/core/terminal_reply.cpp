@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/core/escape_sequences.h"
+#include "console/core/key_decoder.h"
 
 namespace console {
 
@@ -19,12 +20,24 @@ bool BeginsString(char byte) {
 bool IsParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool IsFinal(char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
+// The introducer of a DECRQSS answer, valid request or not.
+bool BeginsRequestAnswer(std::string_view string) {
+  return string.starts_with(escape::kValidRequestAnswer) ||
+         string.starts_with(escape::kInvalidRequestAnswer);
+}
+
+// The first bytes of such an introducer, or all of it.
+bool MayBeginRequestAnswer(std::string_view bytes) {
+  return escape::kValidRequestAnswer.starts_with(bytes) ||
+         escape::kInvalidRequestAnswer.starts_with(bytes);
+}
+
 }  // namespace
 
 std::string TerminalReplies::Feed(std::string_view bytes, Clock::time_point now) {
   std::string keys;
   for (char byte : bytes) {
-    if (!waiting_ && state_ == State::kGround) {
+    if (!attributesOutstanding_ && state_ == State::kGround) {
       keys += byte;
     } else {
       Step(byte, now, keys);
@@ -34,31 +47,76 @@ std::string TerminalReplies::Feed(std::string_view bytes, Clock::time_point now)
 }
 
 std::optional<TerminalReplies::Clock::time_point> TerminalReplies::Deadline() const {
-  if (!waiting_) return std::nullopt;
-  return waitEnd_;
+  if (waiting_) return waitEnd_;
+  switch (state_) {
+    case State::kGround:
+      return std::nullopt;
+    case State::kEscape:
+      return lastByteAt_ + KeyDecoder::kEscTimeout;
+    case State::kString:
+    case State::kStringEscape:
+    case State::kRequestAnswer:
+    case State::kCsi:
+      break;
+  }
+  return lastByteAt_ + KeyDecoder::kSequenceTimeout;
 }
 
 std::optional<TerminalReplies::Released> TerminalReplies::Release(Clock::time_point now) {
-  if (!waiting_ || now < waitEnd_) return std::nullopt;
-  waiting_ = false;
-  const bool keys = state_ == State::kEscape || state_ == State::kCsi;
-  Released released{keys ? held_ : std::string(), heldSince_};
+  bool giveBack = false;
+  if (waiting_) {
+    if (now < waitEnd_) return std::nullopt;
+    giveBack = EndWait();
+  }
+  if (!giveBack) {
+    const std::optional<Clock::time_point> deadline = Deadline();
+    if (!deadline || now < *deadline) return std::nullopt;
+  }
+  // Held for an answer that did not come: a key after all, unless an answer
+  // had begun.
+  const bool keys =
+      state_ == State::kEscape || state_ == State::kRequestAnswer || state_ == State::kCsi;
+  Released released{keys ? held_ : std::string(), lastByteAt_};
   Reset();
   if (released.bytes.empty()) return std::nullopt;
   return released;
 }
 
+// The wait is over while the device attributes are still outstanding. What
+// is held goes on being held where it may begin a late answer (a lone ESC,
+// ESC [ ?, a cursor style answer); any other string cut off is dropped. True
+// when what is held is a key's sequence begun, to be given back at once.
+bool TerminalReplies::EndWait() {
+  waiting_ = false;
+  switch (state_) {
+    case State::kGround:
+    case State::kEscape:
+    case State::kRequestAnswer:
+      return false;
+    case State::kString:
+    case State::kStringEscape:
+      if (!styleOutstanding_ || !(BeginsRequestAnswer(held_) || MayBeginRequestAnswer(held_))) {
+        Reset();
+      } else if (!BeginsRequestAnswer(held_)) {
+        state_ = State::kRequestAnswer;  // ESC P, ESC P 1 or ESC P 1 $
+      }
+      return false;
+    case State::kCsi:
+      return held_.size() <= 2 || held_[2] != escape::kPrivateParameters;
+  }
+  return false;
+}
+
 // Keeps a byte of what may be an answer. Past the longest answer only the
 // fact that there was more is kept.
 void TerminalReplies::Hold(char byte, Clock::time_point now) {
-  if (held_.empty()) heldSince_ = now;
   if (held_.size() < kLongestAnswer) {
     held_ += byte;
   } else {
     overlong_ = true;
   }
   // An answer on its way keeps the wait going.
-  if (state_ != State::kEscape) waitEnd_ = std::max(waitEnd_, now + kWait);
+  if (waiting_ && state_ != State::kEscape) waitEnd_ = std::max(waitEnd_, now + kWait);
 }
 
 // The held bytes and this one are keys after all, unless this one begins
@@ -66,7 +124,7 @@ void TerminalReplies::Hold(char byte, Clock::time_point now) {
 void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& keys) {
   keys += held_;
   Reset();
-  if (byte == escape::kEscape && waiting_) {
+  if (byte == escape::kEscape && attributesOutstanding_) {
     state_ = State::kEscape;
     Hold(byte, now);
   } else {
@@ -75,6 +133,7 @@ void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& ke
 }
 
 void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) {
+  lastByteAt_ = now;
   switch (state_) {
     case State::kGround:
       if (byte == escape::kEscape) {
@@ -85,21 +144,12 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
       }
       return;
     case State::kEscape:
-      if (BeginsString(byte)) {
-        state_ = State::kString;
-        Hold(byte, now);
-      } else if (byte == escape::kControlSequence) {
-        state_ = State::kCsi;
-        Hold(byte, now);
-      } else {
-        // Alt with a key, or Esc and another ESC (which may begin an answer).
-        PassHeld(byte, now, keys);
-      }
+      StepEscape(byte, now, keys);
       return;
     case State::kString:
       if (byte == escape::kEscape) {
         state_ = State::kStringEscape;
-        waitEnd_ = std::max(waitEnd_, now + kWait);
+        if (waiting_) waitEnd_ = std::max(waitEnd_, now + kWait);
       } else if (byte == escape::kBell && held_[1] == escape::kOperatingSystemCommand) {
         // xterm ends an OSC with BEL as well as with ST.
         Reset();
@@ -119,8 +169,19 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
         Step(byte, now, keys);
       }
       return;
+    case State::kRequestAnswer:
+      if (MayBeginRequestAnswer(held_ + byte)) {
+        Hold(byte, now);
+        if (BeginsRequestAnswer(held_)) state_ = State::kString;
+      } else {
+        PassHeld(byte, now, keys);  // Alt with P, and what was typed after it
+      }
+      return;
     case State::kCsi:
-      if (IsParameterOrIntermediate(byte)) {
+      if (!waiting_ && held_.size() == 2 && byte != escape::kPrivateParameters) {
+        // After the wait only ESC [ ? may begin an answer: this is a key.
+        PassHeld(byte, now, keys);
+      } else if (IsParameterOrIntermediate(byte)) {
         Hold(byte, now);
       } else if (IsFinal(byte)) {
         FinishControlSequence(byte, keys);
@@ -133,6 +194,23 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
   }
 }
 
+// The byte after a lone ESC.
+void TerminalReplies::StepEscape(char byte, Clock::time_point now, std::string& keys) {
+  if (waiting_ && BeginsString(byte)) {
+    state_ = State::kString;
+    Hold(byte, now);
+  } else if (!waiting_ && byte == escape::kStringIntroducers[0] && styleOutstanding_) {
+    state_ = State::kRequestAnswer;  // ESC P: a late cursor style answer, or Alt with P
+    Hold(byte, now);
+  } else if (byte == escape::kControlSequence) {
+    state_ = State::kCsi;
+    Hold(byte, now);
+  } else {
+    // Alt with a key, or Esc and another ESC (which may begin an answer).
+    PassHeld(byte, now, keys);
+  }
+}
+
 // held_ is ESC [ and the parameters; byte is the final byte.
 void TerminalReplies::FinishControlSequence(char byte, std::string& keys) {
   const bool attributes =
@@ -141,6 +219,8 @@ void TerminalReplies::FinishControlSequence(char byte, std::string& keys) {
       std::all_of(held_.begin() + 3, held_.end(), [](char c) { return IsDigit(c) || c == ';'; });
   if (attributes) {
     waiting_ = false;
+    styleOutstanding_ = false;
+    attributesOutstanding_ = false;
   } else if (!overlong_) {
     // A key typed meanwhile (a cursor key, say): the key decoder's.
     keys += held_;
@@ -154,6 +234,7 @@ void TerminalReplies::FinishString() {
   const std::string string = held_;
   const bool overlong = overlong_;
   Reset();
+  if (BeginsRequestAnswer(string)) styleOutstanding_ = false;
   if (overlong || !string.starts_with(escape::kValidRequestAnswer) ||
       !string.ends_with(escape::kCursorStyleEnd)) {
     return;

@@ -2,11 +2,9 @@
 // terminal.
 #include "console/posix/plain_device.h"
 
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -19,6 +17,7 @@
 #include "console/posix/posix_io.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
+#include "console/posix/terminal_input.h"
 
 namespace console {
 
@@ -38,6 +37,7 @@ class PlainDevice final : public Device {
       : programName_(std::move(programName)),
         characterSet_(characterSet),
         input_(input),
+        reader_(input),
         keys_(
             KeyDecoder::Options{.joinCarriageReturnLineFeed = true, .characterSet = characterSet}),
         transcript_(characterSet) {
@@ -49,11 +49,13 @@ class PlainDevice final : public Device {
       sigset_t continueSignal;
       sigemptyset(&continueSignal);
       sigaddset(&continueSignal, SIGCONT);
-      sigprocmask(SIG_BLOCK, &continueSignal, &waitMask_);
-      sigdelset(&waitMask_, SIGCONT);
+      sigset_t waitMask;
+      sigprocmask(SIG_BLOCK, &continueSignal, &waitMask);
+      sigdelset(&waitMask, SIGCONT);
+      reader_.SetWaitMask(waitMask);
       signals::SetHandler(SIGCONT, signals::Record);
-      watchContinue_ = true;
     }
+    echoing_ = EchoingTerminal();
   }
   ~PlainDevice() override { Flush(); }
 
@@ -68,6 +70,7 @@ class PlainDevice final : public Device {
   }
 
   void Flush() override {
+    readsSinceFlush_ = 0;
     TakeTranscript();
     SendPending();
   }
@@ -90,6 +93,11 @@ class PlainDevice final : public Device {
       if (keys_.HasKey()) return keys_.Pop();
       if (endOfInput_) return std::nullopt;
       TakeContinue();
+      if (readsSinceFlush_ < kReadsBetweenFlushes && reader_.Ready()) {
+        ++readsSinceFlush_;  // no wait: the flush waits until the input does
+        ReadAvailable(0);
+        continue;
+      }
       Flush();
       ReadAvailable(MillisecondsUntil(keys_.Deadline()));
     }
@@ -100,9 +108,14 @@ class PlainDevice final : public Device {
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
+  // The last line ends, so that the shell's prompt and the next output
+  // start on a line of their own.
   [[noreturn]] void Exit(int code) override {
     TakeTranscript();
-    if (model_ != nullptr) transcript_.Finish(*model_, out_);
+    if (model_ != nullptr) {
+      transcript_.Finish(*model_, out_);
+      if (transcript_.RowStarted()) out_ += kLineEnd;
+    }
     SendPending();
     std::exit(code);
   }
@@ -111,7 +124,10 @@ class PlainDevice final : public Device {
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
   void TakeContinue() {
-    if (signals::Take(signals::gotContinue) && model_ != nullptr) transcript_.WriteRowAgain();
+    if (!signals::Take(signals::gotContinue)) return;
+    reader_.Forget();
+    echoing_ = EchoingTerminal();
+    if (model_ != nullptr) transcript_.WriteRowAgain();
   }
 
   void TakeTranscript() {
@@ -120,22 +136,19 @@ class PlainDevice final : public Device {
 
   void ReadAvailable(int timeout) {
     if (!endOfInput_) {
-      pollfd input{input_, POLLIN, 0};
-      const timespec wait{timeout / 1000, timeout % 1000 * 1'000'000L};
-      const int ready =
-          ppoll(&input, 1, timeout < 0 ? nullptr : &wait, watchContinue_ ? &waitMask_ : nullptr);
-      if (ready > 0) {
-        char bytes[256];
-        const ssize_t count = read(input_, bytes, sizeof bytes);
-        if (count > 0) {
-          const std::string_view arrived(bytes, static_cast<std::size_t>(count));
-          if (model_ != nullptr && EchoingTerminal()) NoteEcho(arrived);
-          keys_.Feed(arrived, Clock::now());
-        } else if (count == 0 || errno != EINTR) {
+      const TerminalInput::Result result = reader_.Wait(timeout);
+      switch (result.outcome) {
+        case TerminalInput::Outcome::kRead:
+          if (model_ != nullptr && echoing_) NoteEcho(result.bytes);
+          keys_.Feed(result.bytes, Clock::now());
+          break;
+        case TerminalInput::Outcome::kRefused:
+        case TerminalInput::Outcome::kGone:
           endOfInput_ = true;
-        }
-      } else if (ready < 0 && errno != EINTR) {
-        endOfInput_ = true;
+          break;
+        case TerminalInput::Outcome::kNothing:
+        case TerminalInput::Outcome::kSignalled:
+          break;
       }
     }
     if (endOfInput_) {
@@ -159,13 +172,16 @@ class PlainDevice final : public Device {
   // What the terminal's echo has shown counts as written, so that each
   // answer shows once: printable characters as they are, any other byte as
   // a code that matches no row (the row then goes out again whole), each
-  // line end (10, or 13 and its 10) as the end of the row.
+  // line end (10, or 13 and its 10, which may come in a read of its own) as
+  // the end of the row.
   void NoteEcho(std::string_view bytes) {
     std::string shown;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(bytes[i]);
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      const bool afterCarriageReturn = echoedCarriageReturn_;
+      echoedCarriageReturn_ = byte == '\r';
+      if (byte == '\n' && afterCarriageReturn) continue;
       if (byte == '\n' || byte == '\r') {
-        if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         transcript_.Shown(shown, true);
         shown.clear();
       } else {
@@ -182,14 +198,16 @@ class PlainDevice final : public Device {
 
   std::string programName_;
   CharacterSet characterSet_;
-  int input_;                   // standard input, or a pipe in the tests
-  bool watchContinue_ = false;  // input is a terminal: a continue is looked for
-  sigset_t waitMask_{};         // the signal mask during the wait
+  int input_;             // standard input, or a pipe in the tests
+  TerminalInput reader_;  // reads input_
+  bool echoing_ = false;  // input_ is a terminal that echoes what is typed
+  int readsSinceFlush_ = 0;
   KeySource keys_;
   ScreenModel* model_ = nullptr;
   Transcript transcript_;
   std::string out_;
   bool endOfInput_ = false;
+  bool echoedCarriageReturn_ = false;  // the last byte echoed was 13
 };
 
 }  // namespace

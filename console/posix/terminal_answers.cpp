@@ -8,11 +8,12 @@ namespace console {
 
 TerminalAnswers::TerminalAnswers() : restore_(escape::kDefaultCursorStyle) {}
 
-void TerminalAnswers::Ask(std::string& out, bool raw) {
-  if (!due_ || !raw) return;
+void TerminalAnswers::Ask(std::string& out, bool inputWaiting) {
+  if (!due_) return;
+  due_ = false;
+  if (inputWaiting) return;
   out += escape::kCursorStyleQuestions;
   replies_.Expect(Clock::now());
-  due_ = false;
 }
 
 std::string TerminalAnswers::Take(std::string_view bytes, Clock::time_point now) {
@@ -33,13 +34,25 @@ bool TerminalAnswers::TakeRestoreLearned() {
 
 void TerminalAnswers::AwaitRest(TerminalInput& input,
                                 const std::function<void(std::string_view)>& accept) {
-  while (Waiting()) {
-    const int timeout = MillisecondsUntil(Deadline());
+  ReadWhileOutstanding(input, accept, true);
+}
+
+void TerminalAnswers::TakeArrived(TerminalInput& input,
+                                  const std::function<void(std::string_view)>& accept) {
+  ReadWhileOutstanding(input, accept, false);
+}
+
+void TerminalAnswers::ReadWhileOutstanding(TerminalInput& input,
+                                           const std::function<void(std::string_view)>& accept,
+                                           bool wait) {
+  while (Outstanding()) {
+    const int timeout = MillisecondsUntil(replies_.AnswersDue());
     if (timeout <= 0) return;
-    const TerminalInput::Result result = input.Wait(timeout);
-    if (result.outcome == TerminalInput::Outcome::kRead) accept(result.bytes);
-    if (result.outcome == TerminalInput::Outcome::kRefused ||
-        result.outcome == TerminalInput::Outcome::kGone) {
+    const TerminalInput::Result result = input.Wait(wait ? timeout : 0);
+    if (result.outcome == TerminalInput::Outcome::kRead) {
+      accept(result.bytes);
+    } else if (!wait || result.outcome == TerminalInput::Outcome::kRefused ||
+               result.outcome == TerminalInput::Outcome::kGone) {
       return;
     }
   }

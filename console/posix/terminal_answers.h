@@ -6,10 +6,13 @@
 //                          the exchange
 //
 // The questions go out once, with the first drawing in raw mode (where the
-// answers are not echoed), and only to a terminal that shows cursor shapes.
-// The answers are taken out of what the terminal sends (TerminalReplies);
-// a program that ends right after asking waits a little for them, so that
-// they do not reach the shell as typed text.
+// answers are not echoed), only to a terminal that shows cursor shapes, and
+// only when no input is waiting: the answers to questions asked behind
+// type-ahead would come after it, and a way out would have to read through
+// it to take them. The answers are taken out of what the terminal sends
+// (TerminalReplies), however late they come; a stop or a way out first
+// waits for those still outstanding, for a while after they were asked, so
+// that they do not reach the shell as typed text.
 #pragma once
 
 #include <functional>
@@ -32,18 +35,23 @@ class TerminalAnswers {
   // cursor shapes.
   void Start(bool cursorShapes) { due_ = cursorShapes; }
 
-  // Appends the questions when they are due and the terminal is in raw
-  // mode, once.
-  void Ask(std::string& out, bool raw);
+  // True when the questions are still to be asked and the terminal is in
+  // raw mode: Ask is due.
+  bool Due(bool raw) const { return due_ && raw; }
 
-  bool Waiting() const { return replies_.Waiting(); }
+  // Appends the questions, once, unless input is waiting: then they are
+  // never asked, and the way out sets the terminal's own cursor style.
+  void Ask(std::string& out, bool inputWaiting);
+
+  bool Outstanding() const { return replies_.Outstanding(); }
   std::optional<Clock::time_point> Deadline() const { return replies_.Deadline(); }
 
   // Bytes from the terminal: returns those that are keys, the answers taken
   // out.
   std::string Take(std::string_view bytes, Clock::time_point now);
 
-  // Ends the wait once its time is up; see TerminalReplies::Release.
+  // Ends the wait, or a hold for a late answer, once its time is up; see
+  // TerminalReplies::Release.
   std::optional<TerminalReplies::Released> Release(Clock::time_point now) {
     return replies_.Release(now);
   }
@@ -55,11 +63,19 @@ class TerminalAnswers {
   // True once, after an answer has changed CursorRestore.
   bool TakeRestoreLearned();
 
-  // The bounded wait for the answers still to come; the bytes that arrive
-  // meanwhile go to accept (which passes them to Take).
+  // The wait for the answers still outstanding, until they come or
+  // TerminalReplies::kAnswerLimit after the questions, reading through the
+  // input that stands before them; the bytes read go to accept (which passes
+  // them to Take). Nothing after the last answer is read.
   void AwaitRest(TerminalInput& input, const std::function<void(std::string_view)>& accept);
 
+  // As AwaitRest, but only through what has arrived already: never blocks.
+  void TakeArrived(TerminalInput& input, const std::function<void(std::string_view)>& accept);
+
  private:
+  void ReadWhileOutstanding(TerminalInput& input,
+                            const std::function<void(std::string_view)>& accept, bool wait);
+
   TerminalReplies replies_;
   bool due_ = false;
   bool learned_ = false;

@@ -1,9 +1,17 @@
-// What the terminal sends, read in one place with one reading of the
-// errors: the one read(2) of the terminal layer, the poll(2) that waits for
-// it, and the signals' wake-up pipe that ends a wait early.
+// What the terminal (or, without one, standard input) sends, read in one
+// place with one reading of the errors: the one read(2) of the devices, the
+// poll(2) that waits for it, and the signals' wake-up pipe that ends a wait
+// early. It reads one byte at a time, as a shell's read does: nothing past
+// the key that is needed is taken from the input, so that what follows the
+// last answer is left for the next program that reads it. What the kernel
+// holds is counted (FIONREAD), so that the bytes known to be there are read
+// without a poll before each.
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstddef>
 #include <string_view>
 
 namespace console {
@@ -23,6 +31,9 @@ class TerminalInput {
     std::string_view bytes;  // valid until the next read
   };
 
+  // How much one read takes.
+  static constexpr std::size_t kReadSize = 1;
+
   explicit TerminalInput(int fd) : fd_(fd) {}
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -30,6 +41,20 @@ class TerminalInput {
   // Waits up to timeout milliseconds (-1: no limit) for bytes or a signal's
   // wake-up, and reads once when the terminal has something to tell.
   Result Wait(int timeout);
+
+  // The signal mask during a wait: signals blocked outside it are let in
+  // only there, so that none comes unseen just before the wait.
+  void SetWaitMask(const sigset_t& mask) {
+    waitMask_ = mask;
+    masked_ = true;
+  }
+
+  // True when the input has bytes to read now; never blocks.
+  bool Ready();
+
+  // Someone else may have read the input (the shell, while the program was
+  // stopped) or it was flushed: what was counted is no longer known.
+  void Forget() { known_ = 0; }
 
   // Reads at once. Outside the foreground this stops the process (SIGTTIN)
   // until it is continued; the read then fails with EINTR.
@@ -41,7 +66,10 @@ class TerminalInput {
 
  private:
   int fd_;
-  char bytes_[256]{};
+  sigset_t waitMask_{};
+  bool masked_ = false;
+  std::size_t known_ = 0;  // bytes the kernel was seen to hold, not read yet
+  char bytes_[kReadSize]{};
 };
 
 }  // namespace console

@@ -105,9 +105,10 @@ class TerminalDevice final : public Device {
 
   void Flush() override {
     HandleSignals();
+    readsSinceFlush_ = 0;
     if (output_.InScreenMode()) {
       if (jobs_.Away()) return;  // not the program's terminal to draw on
-      answers_.Ask(writer_.Pending(), settings_.Raw());
+      if (answers_.Due(settings_.Raw())) answers_.Ask(writer_.Pending(), InputWaiting());
       output_.Draw(writer_.Pending());
     }
     SendPending();
@@ -133,6 +134,11 @@ class TerminalDevice final : public Device {
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
       if (keys_.HasKey()) return keys_.Pop();
+      if (!jobs_.Away() && readsSinceFlush_ < kReadsBetweenFlushes && input_.Ready()) {
+        ++readsSinceFlush_;  // no wait: the flush waits until the input does
+        ReadAvailable(0);
+        continue;
+      }
       Flush();
       if (!jobs_.Away()) {
         ReadAvailable(MillisecondsUntil(Earliest(keys_.Deadline(), answers_.Deadline())));
@@ -149,11 +155,15 @@ class TerminalDevice final : public Device {
     return breakRequested_;
   }
 
-  // An answer on its way is taken first, so that it is not thrown away half.
+  // The answers that have arrived are taken first, so that none is thrown
+  // away half and the way out knows which are still to come.
   void DiscardKeys() override {
-    if (answers_.Waiting() && !jobs_.Away()) ReadAvailable(0);
+    if (answers_.Outstanding() && !jobs_.Away()) {
+      answers_.TakeArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
+    }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);
+    input_.Forget();
   }
 
   bool EchoedBreak() override { return settings_.EchoesBreak(); }
@@ -180,6 +190,9 @@ class TerminalDevice final : public Device {
       HandleSignals();
     }
   }
+
+  // Keys typed ahead: read already, or waiting in the terminal.
+  bool InputWaiting() { return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready(); }
 
   // Waits up to timeout milliseconds (-1: no limit) for bytes from the
   // terminal or a signal, and feeds what arrives to the decoder, the
@@ -249,6 +262,7 @@ class TerminalDevice final : public Device {
   // screen drawn at the next flush; outside it nothing is drawn.
   void Continue() {
     HandleEndSignal();
+    input_.Forget();
     output_.SetSize(QuerySize(fd_));
     if (!jobs_.LookAgain()) return;
     settings_.Forget();
@@ -311,6 +325,7 @@ class TerminalDevice final : public Device {
   KeySource keys_;
   bool breakRequested_ = false;
   bool restored_ = false;
+  int readsSinceFlush_ = 0;
 };
 
 }  // namespace

@@ -47,8 +47,10 @@ class Console {
   std::string Argument(int index) const;
   [[noreturn]] void EndProgram(int code);
 
+  // What the program drew, in either mode: for a device that owns its
+  // console (the fake terminal of the tests) and must look at the model in
+  // stream mode too, where no device is given it.
   const ScreenModel& Screen() const { return screen_; }
-  bool InScreenMode() const { return screenMode_; }
 
  private:
   [[noreturn]] void Break();

@@ -19,6 +19,11 @@ namespace console {
 // pending.
 inline constexpr std::size_t kStreamFlushThreshold = 4096;
 
+// While more input is waiting a device reads on without flushing, but
+// flushes at least once for this many bytes read, so that the output (the
+// bells among it) waiting to go out stays bounded during a flood of input.
+inline constexpr int kReadsBetweenFlushes = 256;
+
 // The keys the device brings.
 class Keyboard {
  public:

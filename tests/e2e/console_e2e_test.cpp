@@ -211,7 +211,7 @@ TEST(ConsolePlainTextTest, WithoutATerminalEachRowIsALineOfText) {
   EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
   EXPECT_EQ(result.standardOutput,
             "PROBE banner row 1\r\nbanner row 2\r\nbanner row 3\r\nbanner row 4\r\n" +
-                DoubleRule() + "\r\n[1] hello\r\necho: hello\r\n[2] bell\r\n\a[3] end\r\nlast row");
+                DoubleRule() + "\r\n[1] hello\r\necho: hello\r\n[2] bell\r\n\a[3] end\r\nlast row\r\n");
   EXPECT_EQ(result.standardOutput.find('\x1b'), std::string::npos);
 }
 

@@ -254,8 +254,45 @@ TEST(InputEndToEndTest, APlainTextSessionAnsweredQuestionByQuestion) {
       "FF IN BASE 16 IS  255  IN BASE 10\r\n"
       "AGAIN \\(n,Y\\)\\? n\r\n"
       " DATE: [A-Z][a-z]{2} \\d{1,2}-[A-Z][a-z]+-\\d{4} \\d\\d:\\d\\d:\\d\\d   "
-      "ELAPSED: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d");
+      "ELAPSED: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\r\n");
   EXPECT_TRUE(std::regex_match(output.substr(from), sessionLines)) << Visible(output.substr(from));
+}
+
+// Without a terminal the last line ends too, the closing report's or that
+// of the question that the end of input cut short, so that what comes next
+// starts a line of its own.
+TEST(InputEndToEndTest, WithoutATerminalTheLastLineEnds) {
+  struct Case {
+    std::string input;
+    std::string lastLine;
+    int code;
+  };
+  for (const Case& c :
+       {Case{"16\r\rff\rn\r", "", 0}, Case{"16\r\rf", "VALUE                ? f", 255},
+        Case{"", "FROM BASE (RETURN=10)? ", 255}}) {
+    SCOPED_TRACE(Visible(c.input));
+    const ProcessResult result = RunWithoutTerminal(kKormanta, {}, c.input);
+    EXPECT_EQ(result.status, ExitStatus::ExitedWith(c.code));
+    const std::string& output = result.standardOutput;
+    ASSERT_TRUE(output.ends_with("\r\n")) << Visible(output);
+    const std::size_t start = output.rfind("\r\n", output.size() - 3);
+    ASSERT_NE(start, std::string::npos) << Visible(output);
+    const std::string last = output.substr(start + 2, output.size() - start - 4);
+    if (c.lastLine.empty()) {
+      EXPECT_TRUE(IsClosingRow(last)) << Visible(output);
+    } else {
+      EXPECT_EQ(last, c.lastLine) << Visible(output);
+    }
+  }
+}
+
+// Nothing is read past the last key needed: the rest of a script's input is
+// left for the next program that reads it.
+TEST(InputEndToEndTest, WithoutATerminalTheInputAfterTheLastAnswerIsLeft) {
+  const ProcessResult result = RunWithoutTerminal(
+      "/bin/sh", {"-c", "\"$0\" >/dev/null; cat", kKormanta}, std::string("16\r\rff\rn\rREST\n"));
+  EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
+  EXPECT_EQ(result.standardOutput, "REST\n");
 }
 
 // A file written on another system ends its lines with 13 10: each line end
@@ -360,12 +397,12 @@ TEST_P(PlainTextOnACookedTerminal, EachAnswerShowsOnceAndTheQuestionComesBackAft
   ASSERT_TRUE(shell.SendKeys("f\r"));
   ASSERT_TRUE(AtQuestion("AGAIN (n,Y)?", from)) << shell.ScreenDump();
   ASSERT_TRUE(shell.SendKeys("n\r"));
-  // The shell's prompt, on the report's row or the next, once the program has ended.
+  // The shell's prompt on a row of its own, under the closing report, once
+  // the program has ended.
   ASSERT_TRUE(shell.WaitUntil([&] {
     const Position cursor = shell.CursorPosition();
-    const std::string row = shell.RowText(cursor.row);
-    return RowOf("AGAIN (n,Y)? n", from) != 0 && row.ends_with("$") &&
-           cursor.column == static_cast<int>(row.size()) + 2;
+    return RowOf("AGAIN (n,Y)? n", from) != 0 && shell.RowText(cursor.row) == "$" &&
+           cursor.column == 3 && cursor.row > 1 && IsClosingRow(shell.RowText(cursor.row - 1));
   })) << shell.ScreenDump();
   ASSERT_TRUE(shell.SendKeys("[ \"$S\" = \"$(stty -g)\" ] && echo SA\"\"ME\r"));
   ASSERT_TRUE(shell.WaitForText("SAME")) << "settings changed\n" << shell.ScreenDump();

@@ -49,7 +49,11 @@ class FakeTerminal final : public Device {
   // change to or from daylight saving time; the elapsed clock stays.
   void SetWallClock(const LocalTime& now) { now_ = now; }
 
+  // The console's model, in stream mode too (where the device is given
+  // only the text).
   const ScreenModel& Screen() const { return console_.Screen(); }
+  // True once the program set up the screen (InitScreen).
+  bool InScreenMode() const { return model_ != nullptr; }
   // The codes of a screen row, trailing blanks cut.
   std::string Row(int row) const;
   // Everything written in stream mode, as codes, bells included.

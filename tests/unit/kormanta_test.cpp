@@ -139,7 +139,7 @@ TEST(KormantaTest, OnlyASingleQuestionMarkIsAccepted) {
     FakeTerminal terminal(c.arguments);
     EXPECT_EQ(RunToEnd(), 0);
     EXPECT_EQ(terminal.StreamOutput(), c.output);
-    EXPECT_FALSE(console::CurrentConsole().InScreenMode()) << "nothing cleared";
+    EXPECT_FALSE(terminal.InScreenMode()) << "nothing cleared";
     ASSERT_EQ(terminal.StreamPieces().size(), 1u);
     EXPECT_EQ(terminal.StreamPieces()[0].attribute, Attribute{}) << "in the colours found";
   }

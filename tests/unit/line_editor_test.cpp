@@ -166,6 +166,30 @@ TEST(LineEditorTest, EscKeepsTheTextForUpOnlyAfterAnEdit) {
   EXPECT_EQ(outcome.row, kPrompt + "old") << "Up is no edit";
 }
 
+// BackSpace and Del leave the text as it then stands for Esc to keep, also
+// when nothing went. Up is no edit, so after it only they can set the copy.
+TEST(LineEditorTest, BackSpaceAndDelAreEditsForEsc) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string row;  // after the prompt
+    int bells;
+  };
+  const Case cases[] = {
+      {"BackSpace", {kUp + kBack, kEsc, kUp}, "7", 0},
+      {"Del", {kUp + kHome + kDel, kEsc, kUp}, "F", 0},
+      // Nothing erased, yet the copy holds the text: the second Esc keeps
+      // the empty text, and Up has nothing to bring back.
+      {"BackSpaceAtTheStart", {kUp + kHome + kBack, kEsc, kEsc, kUp}, "", 1},
+      {"DelPastTheText", {kUp + kDel, kEsc, kEsc, kUp}, "", 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Edit(kPrompt, "7F", c.keys);
+    EXPECT_EQ(outcome.row, Trimmed(kPrompt + c.row)) << c.name;
+    EXPECT_EQ(outcome.bells, c.bells) << c.name;
+  }
+}
+
 TEST(LineEditorTest, TheRowIsNotClearedUntilTheFirstFullRedraw) {
   const std::string before(40, '#');
   Outcome outcome = Edit(kPrompt, "", {"ab"}, before);
@@ -286,15 +310,12 @@ const Step kSteps[] = {
      Drawing::kCursorShape},
     {"InsSwitchesBack", Overwriting(At("a", 10)), Extended(scan::kInsert), At("a", 10),
      Drawing::kCursorShape},
-    {"DelTakesTheOneUnder", At("abcd", 11), Extended(scan::kDelete), At("abd", 11, "abd"),
-     Drawing::kRow},
-    {"DelPastTheTextRedraws", At("abc", 12), Extended(scan::kDelete), At("abc", 12, "abc"),
-     Drawing::kRow},
+    // BackSpace and Del are their routines' (TheEraseRoutinesRedrawTheRow).
+    {"DelIsEraseAtCursors", At("abcd", 11), Extended(scan::kDelete), At("abcd", 11),
+     Drawing::kEraseAtCursor},
     {"PgUpRings", At("a", 10), Extended(scan::kPageUp), At("a", 10), Drawing::kBell},
     {"ALoneZeroDoesNothing", At("a", 10), Code(0), At("a", 10), Drawing::kNothing},
-    {"BackSpaceTakesTheOneLeft", At("abcd", 11), Code(8), At("acd", 10, "acd"), Drawing::kRow},
-    {"BackSpaceAtTheStartKeeps", At("abc", 9, "x"), Code(8), At("abc", 9, "abc"),
-     Drawing::kNothing},
+    {"BackSpaceIsEraseLefts", At("abcd", 11), Code(8), At("abcd", 11), Drawing::kEraseLeft},
     {"EnterEnds", At("ab", 10, "ab"), Code(13), Done(At("ab", 10, "ab")), Drawing::kNothing},
     {"EscAfterAnEditKeepsIt", At("ab", 11, "ab", "old"), Code(27), At("", 9, "ab", "ab"),
      Drawing::kRow},

@@ -13,6 +13,12 @@ using console::Attribute;
 using console::FakeTerminal;
 using console::ProgramEnded;
 
+// The three programs' constants as their main files name them; the
+// end-to-end tests run the programs themselves.
+constexpr ProgramConstants kTalvesko{"TALVESKO by ", "TALVESKO", " HexadecimalValue", 16, 10};
+constexpr ProgramConstants kPirellan{"PIRELLAN by ", "PIRELLAN", " BinaryValue", 2, 10};
+constexpr ProgramConstants kSovandri{"SOVANDRI by ", "SOVANDRI", " DecimalValue", 10, 16};
+
 const std::string kTitle = "TALVESKO by the Radix Suite developers (Ver. 1.2)\r\n";
 
 // Runs a converter on the fake terminal's arguments; returns its exit code.

@@ -1,5 +1,6 @@
 // The plain-text device over a pipe: its key queue is bounded (what is not
-// yet needed stays in the kernel's buffer), and lines from a file or pipe
+// yet needed stays in the kernel's buffer, and nothing past the key taken
+// is read), and lines from a file or pipe
 // end with 10 or 13 10, each one Enter.
 #include "console/posix/plain_device.h"
 
@@ -62,6 +63,13 @@ TEST_F(PlainDeviceOverPipe, ReadsMoreOnlyWhenNoKeyIsWaiting) {
   EXPECT_EQ(Unread(), afterFirstRead);
   ASSERT_TRUE(device_->KeyWaiting());
   EXPECT_LT(Unread(), afterFirstRead);
+}
+
+// Nothing is read past the key taken: the rest stays for the next reader.
+TEST_F(PlainDeviceOverPipe, ReadsNothingPastTheKeyTaken) {
+  Start("ab\nREST");
+  for (int key = 0; key < 3; ++key) ASSERT_TRUE(device_->WaitKey().has_value());
+  EXPECT_EQ(Unread(), 4);
 }
 
 TEST_F(PlainDeviceOverPipe, CarriageReturnLineFeedIsOneEnter) {

@@ -4,8 +4,12 @@
 #include "console/posix/terminal_answers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <string_view>
+
+#include "console/posix/terminal_input.h"
 
 namespace console {
 namespace {
@@ -14,21 +18,26 @@ using namespace std::chrono_literals;
 
 constexpr char kQuestions[] = "\x1bP$q q\x1b\\\x1b[c";
 
-TEST(TerminalAnswers, TheQuestionsGoOutOnceInRawModeToATerminalWithShapes) {
+// Type-ahead means no question at all: its answers would come after it.
+TEST(TerminalAnswers, TheQuestionsGoOutOnceInRawModeToATerminalWithShapesWithNoInputWaiting) {
   struct Case {
     bool shapes;
     bool raw;
+    bool inputWaiting;
     std::string first;  // what the first two asks send together
   };
-  for (const Case& c :
-       {Case{true, true, kQuestions}, Case{true, false, ""}, Case{false, true, ""}}) {
+  for (const Case& c : {Case{true, true, false, kQuestions}, Case{true, false, false, ""},
+                        Case{false, true, false, ""}, Case{true, true, true, ""}}) {
     TerminalAnswers answers;
     answers.Start(c.shapes);
     std::string out;
-    answers.Ask(out, c.raw);
-    answers.Ask(out, c.raw);
-    EXPECT_EQ(out, c.first) << c.shapes << c.raw;
-    EXPECT_EQ(answers.Waiting(), !c.first.empty()) << c.shapes << c.raw;
+    for (int ask = 0; ask < 2; ++ask) {
+      if (answers.Due(c.raw)) answers.Ask(out, c.inputWaiting);
+    }
+    EXPECT_EQ(out, c.first) << c.shapes << c.raw << c.inputWaiting;
+    EXPECT_EQ(answers.Outstanding(), !c.first.empty()) << c.shapes << c.raw << c.inputWaiting;
+    EXPECT_FALSE(answers.Due(c.raw)) << "asked once, or never";
+    EXPECT_EQ(answers.CursorRestore(), "\x1b[0 q");
   }
 }
 
@@ -36,7 +45,7 @@ TEST(TerminalAnswers, TheFirstStyleToldIsGivenBackAtTheEnd) {
   TerminalAnswers answers;
   answers.Start(true);
   std::string out;
-  answers.Ask(out, true);
+  answers.Ask(out, false);
   EXPECT_EQ(answers.CursorRestore(), "\x1b[0 q");
   const auto now = TerminalAnswers::Clock::now();
   EXPECT_EQ(answers.Take("a\x1bP1$r4 q\x1b\\b", now), "ab");
@@ -44,10 +53,53 @@ TEST(TerminalAnswers, TheFirstStyleToldIsGivenBackAtTheEnd) {
   EXPECT_TRUE(answers.TakeRestoreLearned());
   EXPECT_FALSE(answers.TakeRestoreLearned());
   EXPECT_EQ(answers.Take("\x1b[?64c", now + 1ms), "");
-  EXPECT_FALSE(answers.Waiting());
+  EXPECT_FALSE(answers.Outstanding());
   EXPECT_EQ(answers.Take("\x1bP1$r2 q\x1b\\", now + 2ms), "\x1bP1$r2 q\x1b\\");  // keys now
   EXPECT_EQ(answers.CursorRestore(), "\x1b[4 q");
   EXPECT_FALSE(answers.TakeRestoreLearned());
+}
+
+// The wait on the way out reads through the keys that stand before the
+// answers, one byte at a time, and takes nothing after the last answer: that
+// is left for the next reader. Without an answer it ends at the limit.
+TEST(TerminalAnswers, TheWayOutReadsUpToTheLastAnswerAndNoFurther) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const std::string input = std::string("ab\x1bP1$r4 q\x1b\\c\x1b[?64c") + "REST";
+  ASSERT_EQ(write(pipeFds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(pipeFds[1]);
+  TerminalInput terminal(pipeFds[0]);
+  TerminalAnswers answers;
+  answers.Start(true);
+  std::string out;
+  answers.Ask(out, false);
+  std::string keys;
+  answers.AwaitRest(terminal, [&](std::string_view bytes) {
+    keys += answers.Take(bytes, TerminalAnswers::Clock::now());
+  });
+  EXPECT_EQ(keys, "abc");
+  EXPECT_FALSE(answers.Outstanding());
+  EXPECT_EQ(answers.CursorRestore(), "\x1b[4 q");
+  char rest[16] = {};
+  EXPECT_EQ(read(pipeFds[0], rest, sizeof rest), 4);
+  EXPECT_EQ(std::string(rest), "REST");
+  close(pipeFds[0]);
+}
+
+TEST(TerminalAnswers, TheWayOutWaitsForSilentAnswersUntilTheLimit) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  TerminalInput terminal(pipeFds[0]);
+  TerminalAnswers silent;
+  silent.Start(true);
+  std::string out;
+  silent.Ask(out, false);
+  const auto start = TerminalAnswers::Clock::now();
+  silent.AwaitRest(terminal, [](std::string_view) {});
+  EXPECT_GE(TerminalAnswers::Clock::now() - start, TerminalReplies::kAnswerLimit);
+  EXPECT_TRUE(silent.Outstanding());
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Tests of the filter that takes the terminal's answers (the cursor style,
 // the device attributes) out of its input: answers whole and split at every
 // byte, keys typed around them kept in order, strings of any length consumed
-// whole, a lone Esc held until the wait ends.
+// whole, a lone Esc held until the wait ends, every way the wait ends, and
+// answers that come after it.
 #include "console/core/terminal_reply.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "console/core/key_decoder.h"
 
 namespace console {
 namespace {
@@ -116,12 +119,173 @@ TEST(TerminalReplies, SplitAnswersAreConsumedWhole) {
   }
 }
 
+// The filter over time, as the terminal device drives it: before each read
+// every deadline that has passed is acted on (Release), then the bytes are
+// fed and Release is called at once. Each step says what reaches the key
+// decoder from then until the next step; the keys are whole and in order.
+struct TimedStep {
+  std::chrono::milliseconds at;  // since the questions
+  std::string bytes;
+  std::string keys;
+};
+
+struct TimedCase {
+  const char* name;
+  std::vector<TimedStep> steps;
+  std::optional<std::string> cursorStyle;
+  bool outstanding;  // the device attributes still to come at the end
+};
+
+void PrintTo(const TimedCase& timed, std::ostream* out) { *out << timed.name; }
+
+constexpr auto kLate = TerminalReplies::kWait + 200ms;  // after the wait
+
+const std::vector<TimedCase> kTimedCases = {
+    // During the wait every string form is the terminal's, ended by ST alone
+    // (BEL ends only an OSC), and a key typed right after it passes.
+    {"DcsEndedByStThenKey", {{0ms, "\x1bP>|x\a1\x1b\\a", "a"}, {1ms, kAttributes, ""}}, {}, false},
+    {"OscEndedByStThenKey", {{0ms, "\x1b]11;?\x1b\\a", "a"}, {1ms, kAttributes, ""}}, {}, false},
+    {"OscEndedByBelThenKey", {{0ms, "\x1b]11;?\aa", "a"}, {1ms, kAttributes, ""}}, {}, false},
+    {"ApcEndedByStThenKey", {{0ms, "\x1b_x\a\x1b\\a", "a"}, {1ms, kAttributes, ""}}, {}, false},
+    {"PmEndedByStThenKey", {{0ms, "\x1b^x\a\x1b\\a", "a"}, {1ms, kAttributes, ""}}, {}, false},
+    {"SosEndedByStThenKey", {{0ms, "\x1bXx\a\x1b\\a", "a"}, {1ms, kAttributes, ""}}, {}, false},
+    {"StringThenKeySequence",
+     {{0ms, "\x1b_x\x1b\\\x1b[A", "\x1b[A"}, {1ms, kAttributes, ""}},
+     {},
+     false},
+    // The wait ends with the device attributes: a key right after passes,
+    // and so does a key's sequence cut at that moment.
+    {"AttributesThenKey", {{0ms, std::string(kAttributes) + "a", "a"}}, {}, false},
+    {"AttributesThenCutSequence",
+     {{0ms, std::string(kAttributes) + "\x1b[", "\x1b["}, {10ms, "1~", "1~"}},
+     {},
+     false},
+    // The wait ends by its time: a lone Esc held is the Esc key; a key's
+    // sequence cut at that moment goes on to the key decoder whole.
+    {"TimeLimitWithLoneEsc",
+     {{TerminalReplies::kWait - 10ms, "\x1b", ""}, {kLate, "", "\x1b"}},
+     {},
+     true},
+    {"TimeLimitWithCutSequence",
+     {{TerminalReplies::kWait - 10ms, "\x1b[1", ""},
+      {2 * TerminalReplies::kWait - 11ms, "", ""},
+      {2 * TerminalReplies::kWait - 10ms, "", "\x1b[1"},
+      {2 * TerminalReplies::kWait, "~", "~"}},
+     {},
+     true},
+    // An answer still arriving keeps the wait going; one that stops
+    // arriving is dropped, not typed.
+    {"AnswerStillArriving",
+     {{TerminalReplies::kWait - 100ms, "\x1bP1$r2", ""},
+      {TerminalReplies::kWait + 300ms, " q\x1b\\", ""},
+      {TerminalReplies::kWait + 310ms, kAttributes, ""}},
+     "2",
+     false},
+    // An answer whose bytes pause across the wait's end is still one.
+    {"AnswerArrivingAcrossTheWaitsEnd",
+     {{400ms, "\x1bP1$r2", ""}, {1200ms, " q\x1b\\", ""}, {1201ms, kAttributes, ""}},
+     "2",
+     false},
+    {"AnswerIntroducerAcrossTheWaitsEnd",
+     {{400ms, "\x1bP1", ""}, {1200ms, "$r2 q\x1b\\", ""}, {1201ms, kAttributes, ""}},
+     "2",
+     false},
+    {"AltPAcrossTheWaitsEnd", {{450ms, "\x1bP", ""}, {1200ms, "x", "\x1bPx"}}, {}, true},
+    {"AnswerCutOffByTheTimeLimit",
+     {{100ms, "\x1b]11;rgb:0", ""}, {2s, "x", "x"}, {2s + 1ms, kAttributes, ""}},
+     {},
+     false},
+    // Answers after the wait are known by their form, whenever they come,
+    // split anywhere, with keys around them.
+    {"LateAnswers",
+     {{kLate, "a\x1bP1$r4 q\x1b\\b", "ab"},
+      {kLate + 1ms, "c" + std::string(kAttributes) + "d", "cd"}},
+     "4",
+     false},
+    {"LateAnswersSplitBySlowLink",
+     {{kLate, "\x1b", ""},
+      {kLate + 30ms, "P1", ""},
+      {kLate + 900ms, "$r4", ""},
+      {kLate + 1800ms, " q\x1b", ""},
+      {kLate + 2700ms, "\\\x1b[?6", ""},
+      {kLate + 3600ms, "2;c", ""}},
+     "4",
+     false},
+    {"LateInvalidRequestAnswer",
+     {{kLate, "\x1bP0$r\x1b\\", ""},
+      {kLate + 1ms, "\x1bP", "\x1bP"},
+      {kLate + 2ms, kAttributes, ""}},
+     {},
+     false},
+    // After the wait, what is no answer passes at once, or once it can be
+    // no answer: Alt with a key, a cursor key, other strings' introducers.
+    {"AfterTheWaitKeysPass",
+     {{kLate, "\x1b[A\x1b]x\x1b_y", "\x1b[A\x1b]x\x1b_y"}, {kLate + 1ms, "\x1bPz", "\x1bPz"}},
+     {},
+     true},
+    {"AfterTheWaitAltPAlone",
+     {{kLate, "\x1bP", ""}, {kLate + 999ms, "", ""}, {kLate + 1s, "", "\x1bP"}},
+     {},
+     true},
+    {"AfterTheWaitEscEsc", {{kLate, "\x1b\x1b[?1;2c", "\x1b"}}, {}, false},
+    {"AfterTheWaitOtherPrivateReport", {{kLate, "\x1b[?1;2$y", "\x1b[?1;2$y"}}, {}, true},
+    {"AfterTheWaitLoneEsc",
+     {{kLate, "\x1b", ""}, {kLate + 49ms, "", ""}, {kLate + 50ms, "", "\x1b"}},
+     {},
+     true},
+    // Once the device attributes have come, nothing is held.
+    {"AfterTheAnswers",
+     {{0ms, kAttributes, ""},
+      {kLate, std::string(kAttributes) + "\x1bP1$r2 q\x1b\\\x1b",
+       std::string(kAttributes) + "\x1bP1$r2 q\x1b\\\x1b"}},
+     {},
+     false},
+};
+
+class TimedReplies : public ::testing::TestWithParam<TimedCase> {};
+
+TEST_P(TimedReplies, WholeAndInOrder) {
+  const TimedCase& timed = GetParam();
+  for (const bool byteByByte : {false, true}) {
+    SCOPED_TRACE(byteByByte ? "byte by byte" : "in one read");
+    TerminalReplies replies;
+    replies.Expect(kStart);
+    const auto release = [&replies](Clock::time_point now) {
+      const auto released = replies.Release(now);
+      return released ? released->bytes : std::string();
+    };
+    for (const TimedStep& step : timed.steps) {
+      const Clock::time_point now = kStart + step.at;
+      std::string keys;
+      for (auto deadline = replies.Deadline(); deadline && *deadline <= now;
+           deadline = replies.Deadline()) {
+        keys += release(*deadline);
+        if (replies.Deadline() == deadline) break;
+      }
+      if (byteByByte) {
+        for (char byte : step.bytes) keys += replies.Feed(std::string(1, byte), now);
+      } else {
+        keys += replies.Feed(step.bytes, now);
+      }
+      keys += release(now);
+      EXPECT_EQ(keys, step.keys) << "at " << step.at.count() << " ms";
+    }
+    EXPECT_EQ(replies.CursorStyle(), timed.cursorStyle);
+    EXPECT_EQ(replies.Outstanding(), timed.outstanding);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalReplies, TimedReplies, ::testing::ValuesIn(kTimedCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // A lone Esc that no answer follows is released when the wait ends, with
-// the time it came, so that the key decoder decides it at once. An answer
-// cut off by the wait's end is dropped.
-TEST(TerminalReplies, TheWaitEndsInTime) {
+// the time it came, so that the key decoder decides it at once; after the
+// wait the key decoder's own time limits hold, counted once. The answers
+// are worth waiting for until kAnswerLimit after the questions.
+TEST(TerminalReplies, ReleasedBytesKeepTheirTime) {
   TerminalReplies replies;
   replies.Expect(kStart);
+  EXPECT_EQ(replies.AnswersDue(), kStart + TerminalReplies::kAnswerLimit);
   EXPECT_EQ(replies.Deadline(), kStart + TerminalReplies::kWait);
   EXPECT_EQ(replies.Feed("\x1b", kStart + 100ms), "");
   EXPECT_EQ(replies.Deadline(), kStart + TerminalReplies::kWait) << "a lone ESC is no answer";
@@ -131,19 +295,19 @@ TEST(TerminalReplies, TheWaitEndsInTime) {
   EXPECT_EQ(released->bytes, "\x1b");
   EXPECT_EQ(released->arrived, kStart + 100ms);
   EXPECT_FALSE(replies.Waiting());
+  EXPECT_TRUE(replies.Outstanding());
   EXPECT_FALSE(replies.Deadline().has_value());
-  // After the wait everything passes, and ESC P is Alt with a key.
-  EXPECT_EQ(replies.Feed("\x1bP1$r", kStart + 1s), "\x1bP1$r");
 
-  TerminalReplies cut;
-  cut.Expect(kStart);
-  EXPECT_EQ(cut.Feed("\x1bP1$r2", kStart + 400ms), "");
-  EXPECT_EQ(cut.Deadline(), kStart + 400ms + TerminalReplies::kWait) << "an answer arriving";
-  EXPECT_FALSE(cut.Release(kStart + 800ms).has_value());
-  EXPECT_FALSE(cut.Release(kStart + 900ms).has_value()) << "dropped, not released";
-  EXPECT_FALSE(cut.Waiting());
-  EXPECT_FALSE(cut.CursorStyle().has_value());
-  EXPECT_EQ(cut.Feed(" q\x1b\\", kStart + 1s), " q\x1b\\");
+  EXPECT_EQ(replies.Feed("\x1b[?6", kStart + 1s), "");
+  EXPECT_EQ(replies.Deadline(), kStart + 1s + KeyDecoder::kSequenceTimeout);
+  const auto cut = replies.Release(kStart + 1s + KeyDecoder::kSequenceTimeout);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(cut->bytes, "\x1b[?6");
+  EXPECT_EQ(cut->arrived, kStart + 1s);
+
+  EXPECT_EQ(replies.Feed(kAttributes, kStart + 3s), "");
+  EXPECT_FALSE(replies.Outstanding());
+  EXPECT_FALSE(replies.AnswersDue().has_value());
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ void CheckLocaleNames(const std::optional<std::string>& lcAll,
 }
 
 // The families known for ECMA-48 colours, as their users name them.
-constexpr std::string_view kColourFamilies[] = {"xterm", "vte",  "tmux",  "screen",
+constexpr std::string_view kColourFamilies[] = {"xterm", "vte",   "tmux",  "screen",
                                                 "rxvt",  "linux", "kitty", "alacritty"};
 constexpr std::string_view kPlainTerminals[] = {"dumb", "vt52", "vt100", "adm3a"};
 
@@ -160,9 +160,8 @@ bool HasMonochromePart(std::string_view name) {
   std::size_t dash = name.find('-');
   while (dash != std::string_view::npos) {
     const std::size_t next = name.find('-', dash + 1);
-    const std::string_view part =
-        name.substr(dash + 1, next == std::string_view::npos ? std::string_view::npos
-                                                             : next - dash - 1);
+    const std::string_view part = name.substr(
+        dash + 1, next == std::string_view::npos ? std::string_view::npos : next - dash - 1);
     if (part == "m" || part == "mono") return true;
     dash = next;
   }
@@ -185,8 +184,8 @@ void CheckTerminalName(const std::optional<std::string>& term,
   Require(console::TraitsOfName(value).ecma48 == family, "the traits must say the family");
   Require(!colours || family, "colours only go to an ECMA-48 family");
   if (colours != (family && !HasMonochromePart(value))) {
-    Fail("the terminal name \"" + Printable(value) + "\" got colours " +
-         std::to_string(colours) + " in family " + std::to_string(family));
+    Fail("the terminal name \"" + Printable(value) + "\" got colours " + std::to_string(colours) +
+         " in family " + std::to_string(family));
   }
   const std::string first = value.substr(0, value.find_first_of("-."));
   Require(console::NamesEcma48Family(first) == family,

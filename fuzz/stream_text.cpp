@@ -186,7 +186,8 @@ class Terminal {
     for (;;) {
       const std::size_t end = std::min(parameters.find(';'), parameters.size());
       const std::string_view number = parameters.substr(0, end);
-      if (number.empty() || number.size() > 3) Fail("an SGR parameter \"" + std::string(number) + "\"");
+      if (number.empty() || number.size() > 3)
+        Fail("an SGR parameter \"" + std::string(number) + "\"");
       const int value = std::stoi(std::string(number));
       if (value == 0) {
         pen_ = Attribute{};

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "console/core/control_codes.h"
 #include "console/stdout/standard_output.h"
 
 namespace divisor {
@@ -202,6 +203,6 @@ void PrintUsage() {
   out::WriteLine(out::Glyphs(kPointerCodes));
 }
 
-void SoundBell() { out::WriteText("\a"); }
+void SoundBell() { out::WriteText(console::control::kBellText); }
 
 }  // namespace divisor

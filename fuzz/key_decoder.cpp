@@ -1,6 +1,6 @@
 // Fuzz target for the key decoder, in two ways chosen by the input.
 //
-// Any bytes: fed in pieces of any size at times with any gaps, with Expire
+// Any bytes: fed in pieces of any size at times with any gaps, with Resolve
 // called at any times in between (part of the input chooses the pieces, the
 // gaps and the calls). The decoder takes one byte at a time whatever the
 // pieces, so each piece is fed a byte at a time here, to see which byte gave
@@ -13,16 +13,16 @@
 //   an escape sequence comes back as typed text, and no character acts as
 //   a control.
 // - The code 27 (Esc) comes only from a lone Esc: one whose time ran out in
-//   Expire, or the first of two Escs that no sequence follows.
+//   Resolve, or the first of two Escs that no sequence follows.
 // - No deadline lies more than the sequence timeout after the last byte.
-// - Expire does nothing before the deadline; after it, it resolves what is
+// - Resolve does nothing before the deadline; after it, it resolves what is
 //   held as exactly one key (two Escs as two) and holds nothing more.
-// - After Expire at a time past every deadline nothing is held; there are
+// - After Resolve at a time past every deadline nothing is held; there are
 //   never more keys than bytes; every scan code is one of the known keys.
 //
 // Whole keys: the input picks a run of whole keys (the sequences of the
 // terminal's key table, characters, control bytes, UTF-8 characters, lone
-// Esc keys, X10 mouse reports, other sequences) and splits it anywhere, with Expire only before
+// Esc keys, X10 mouse reports, other sequences) and splits it anywhere, with Resolve only before
 // the deadline. Checked: the keys are the ones the table names, however the
 // run is split and whenever it arrives.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -116,29 +116,29 @@ class Watched {
     }
   }
 
-  // Expire, which acts only once the deadline has come.
-  void Expire(Clock::time_point now) {
+  // Resolve, which acts only once the deadline has come.
+  void Resolve(Clock::time_point now) {
     const std::optional<Clock::time_point> deadline = decoder_.Deadline();
     const std::size_t before = keys_.size();
-    decoder_.Expire(now);
+    decoder_.Resolve(now);
     Drain();
     if (!deadline || now < *deadline) {
-      Require(keys_.size() == before, "Expire gave a key before the deadline");
-      Require(decoder_.Deadline() == deadline, "Expire changed the deadline before it came");
+      Require(keys_.size() == before, "Resolve gave a key before the deadline");
+      Require(decoder_.Deadline() == deadline, "Resolve changed the deadline before it came");
       return;
     }
-    Require(!decoder_.Deadline(), "after Expire nothing may be held");
+    Require(!decoder_.Deadline(), "after Resolve nothing may be held");
     if (keys_.size() == before + 2) {
       Require(keys_[before] == Char(27) && keys_.back() == Char(27) && EndsWith(fed_, "\x1b\x1b"),
-              "Expire gave two keys for more than two Escs");
+              "Resolve gave two keys for more than two Escs");
       return;
     }
-    Require(keys_.size() == before + 1, "Expire must resolve what is held as one key");
+    Require(keys_.size() == before + 1, "Resolve must resolve what is held as one key");
     const Key key = keys_.back();
     if (key == Char(27)) {
-      Require(!fed_.empty() && fed_.back() == '\x1b', "Expire gave Esc for more than an Esc");
+      Require(!fed_.empty() && fed_.back() == '\x1b', "Resolve gave Esc for more than an Esc");
     } else {
-      Require(key == kUnknown, "Expire must give Esc or an unknown key");
+      Require(key == kUnknown, "Resolve must give Esc or an unknown key");
     }
   }
 
@@ -153,7 +153,7 @@ class Watched {
 
  private:
   void Drain() {
-    while (decoder_.HasKey()) keys_.push_back(decoder_.PopKey());
+    while (decoder_.HasKey()) keys_.push_back(decoder_.Pop());
   }
 
   // Whether the last bytes fed are the glyph of code, a character of more
@@ -219,12 +219,12 @@ void FuzzAnyBytes(FuzzedDataProvider& provider, KeyDecoder::Options options) {
       case 0:
       case 1:
         now += microseconds(provider.ConsumeIntegralInRange<int>(0, 100000));
-        decoder.Expire(now);
+        decoder.Resolve(now);
         break;
       case 2:
         if (const auto deadline = decoder.Deadline()) {
           now = std::max(now, *deadline);
-          decoder.Expire(now);
+          decoder.Resolve(now);
         }
         break;
       case 3:
@@ -234,8 +234,8 @@ void FuzzAnyBytes(FuzzedDataProvider& provider, KeyDecoder::Options options) {
         break;
     }
   }
-  decoder.Expire(now + std::chrono::hours(1));
-  Require(!decoder.Deadline(), "after Expire past every deadline nothing may be held");
+  decoder.Resolve(now + std::chrono::hours(1));
+  Require(!decoder.Deadline(), "after Resolve past every deadline nothing may be held");
   Require(decoder.Keys().size() <= decoder.BytesFed(), "more keys than bytes");
 }
 
@@ -326,22 +326,22 @@ void FuzzWholeKeys(FuzzedDataProvider& provider, KeyDecoder::Options options) {
     now += microseconds(provider.ConsumeIntegralInRange<int>(0, 100000));
     decoder.Feed(std::string_view(run).substr(fed, length), now);
     fed += length;
-    // Expire only before the deadline: a gap of more than the timeout
+    // Resolve only before the deadline: a gap of more than the timeout
     // inside a sequence would rightly make it something else. Bytes that
-    // come late, with no Expire in between, still finish the sequence.
+    // come late, with no Resolve in between, still finish the sequence.
     const Clock::time_point at =
         now + microseconds(provider.ConsumeIntegralInRange<int>(0, 100000));
     const auto deadline = decoder.Deadline();
     if (!deadline || at < *deadline) {
-      decoder.Expire(at);
+      decoder.Resolve(at);
       now = at;
     }
   }
-  decoder.Expire(now + std::chrono::hours(1));
-  Require(!decoder.Deadline(), "after Expire past every deadline nothing may be held");
+  decoder.Resolve(now + std::chrono::hours(1));
+  Require(!decoder.Deadline(), "after Resolve past every deadline nothing may be held");
 
   std::vector<Key> keys;
-  while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+  while (decoder.HasKey()) keys.push_back(decoder.Pop());
   if (keys != expected) {
     std::string shown;
     for (const Key& key : keys) {

@@ -41,9 +41,9 @@ std::vector<Key> KeysOf(const std::string& bytes) {
   console::KeyDecoder decoder;
   const auto now = console::KeyDecoder::Clock::now();
   decoder.Feed(bytes, now);
-  decoder.Expire(now + std::chrono::seconds(1));
+  decoder.Resolve(now + std::chrono::seconds(1));
   std::vector<Key> keys;
-  while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+  while (decoder.HasKey()) keys.push_back(decoder.Pop());
   return keys;
 }
 

@@ -84,6 +84,6 @@ void HighlightOff() {
   console::SetBackground(kNormalBackground);
 }
 
-void SoundBell() { console::WriteText("\a"); }
+void SoundBell() { console::WriteText(console::control::kBellText); }
 
 }  // namespace oneshot

@@ -16,6 +16,7 @@
 //   ESC [ J                      ED: erase below
 //   ESC [ 2 J, ESC [ H           ED: erase the screen; CUP: home
 //   ESC [ top ; bottom r         DECSTBM: scroll region (ESC [ r: whole screen)
+//   ESC 7, ESC 8                 DECSC, DECRC: cursor saved and put back
 //   ESC [ Ps SP q                DECSCUSR: 2 steady block, 4 steady underline,
 //                                0 the terminal's own; or the user's Ps
 //   ESC [ ? 25 h                 DECTCEM: visible cursor
@@ -35,14 +36,16 @@
 #include <string>
 #include <string_view>
 
+#include "console/core/control_codes.h"
+
 namespace console::escape {
 
 // Control characters.
-inline constexpr char kBell = '\a';
-inline constexpr char kBackSpace = '\b';
-inline constexpr char kLineFeed = '\n';
-inline constexpr char kCarriageReturn = '\r';
-inline constexpr char kEscape = '\x1b';
+using control::kBackSpace;
+using control::kBell;
+using control::kCarriageReturn;
+using control::kEscape;
+using control::kLineFeed;
 
 // ESC [: the control sequence introducer, as seven-bit bytes.
 inline constexpr std::string_view kCsi = "\x1b[";
@@ -73,6 +76,10 @@ inline std::string ScrollRegion(int top, int bottom) {
   return std::string(kCsi) + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
 }
 inline constexpr std::string_view kWholeScreenRegion = "\x1b[r";
+// DECSC, DECRC: the cursor saved and put back around the region's reset,
+// which homes the cursor.
+inline constexpr std::string_view kSaveCursor = "\x1b" "7";
+inline constexpr std::string_view kRestoreCursor = "\x1b" "8";
 
 // SGR with its parameters (numbers separated by ';').
 inline std::string GraphicRendition(std::string_view parameters) {

@@ -10,13 +10,14 @@
 namespace console {
 namespace {
 
-constexpr unsigned char kNul = 0;
-constexpr unsigned char kCtrlC = 3;
-constexpr unsigned char kBackSpace = 8;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kDelete = 127;
+// The bytes the decoder gives a meaning of their own, as unsigned bytes.
+constexpr unsigned char kNul = control::kNul;
+constexpr unsigned char kCtrlC = control::kCtrlC;
+constexpr unsigned char kBackSpace = control::kBackSpace;
+constexpr unsigned char kLineFeed = control::kLineFeed;
+constexpr unsigned char kCarriageReturn = control::kCarriageReturn;
+constexpr unsigned char kEsc = control::kEscape;
+constexpr unsigned char kDelete = control::kDelete;
 
 // ESC [ M and the three bytes of an X10 mouse report: button, column, row.
 constexpr std::size_t kX10MouseLength = 6;
@@ -145,7 +146,7 @@ bool KeyDecoder::Step(unsigned char byte) {
       }
       if (IsFinal(byte)) {
         Hold(byte);
-        FinishSequence();
+        EmitSequence();
         return true;
       }
       break;
@@ -161,7 +162,7 @@ bool KeyDecoder::Step(unsigned char byte) {
     case State::kLinuxFunction:
       if (IsPrintable(byte)) {
         Hold(byte);
-        FinishSequence();
+        EmitSequence();
         return true;
       }
       break;
@@ -173,7 +174,7 @@ bool KeyDecoder::Step(unsigned char byte) {
       }
       if (IsPrintable(byte)) {
         Hold(byte);
-        FinishSequence();
+        EmitSequence();
         return true;
       }
       break;
@@ -297,7 +298,7 @@ void KeyDecoder::Hold(unsigned char byte) {
   }
 }
 
-void KeyDecoder::FinishSequence() {
+void KeyDecoder::EmitSequence() {
   Emit(SequenceKey());
   Reset();
 }
@@ -329,7 +330,7 @@ void KeyDecoder::Reset() {
   withAlt_ = false;
 }
 
-void KeyDecoder::Expire(Clock::time_point now) {
+void KeyDecoder::Resolve(Clock::time_point now) {
   const std::optional<Clock::time_point> deadline = Deadline();
   if (!deadline || now < *deadline) return;
   if (state_ == State::kEscape) {
@@ -361,7 +362,7 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
   return lastByteAt_ + kSequenceTimeout;
 }
 
-Key KeyDecoder::PopKey() {
+Key KeyDecoder::Pop() {
   const Key key = keys_.front();
   keys_.pop_front();
   return key;

@@ -18,30 +18,9 @@
 #include <vector>
 
 #include "console/core/character_set.h"
+#include "console/core/control_codes.h"
 
 namespace console {
-
-// Scan codes of the extended keys.
-namespace scan {
-inline constexpr std::uint8_t kCtrl2 = 3;  // Ctrl-Space (NUL): no program uses it
-inline constexpr std::uint8_t kF1 = 59;    // F1 to F10 are 59 to 68
-inline constexpr std::uint8_t kHome = 71;
-inline constexpr std::uint8_t kUp = 72;
-inline constexpr std::uint8_t kPageUp = 73;
-inline constexpr std::uint8_t kLeft = 75;
-inline constexpr std::uint8_t kRight = 77;
-inline constexpr std::uint8_t kEnd = 79;
-inline constexpr std::uint8_t kDown = 80;
-inline constexpr std::uint8_t kPageDown = 81;
-inline constexpr std::uint8_t kInsert = 82;
-inline constexpr std::uint8_t kDelete = 83;
-inline constexpr std::uint8_t kF11 = 133;
-inline constexpr std::uint8_t kF12 = 134;
-// Any other escape sequence (an X10 mouse report among them), a key with Alt,
-// or a character without a code: a scan code that no program acts on, so
-// that it is refused.
-inline constexpr std::uint8_t kUnknown = 255;
-}  // namespace scan
 
 struct Key {
   enum class Kind : std::uint8_t {
@@ -101,15 +80,15 @@ class KeyDecoder {
 
   // Resolves bytes held back for a sequence whose time is up: a lone Esc
   // becomes the Esc key (two of them the Esc key twice), an unfinished sequence is consumed as an
-  // unknown extended key, and so is an unfinished UTF-8 character (it is refused). Only Expire
+  // unknown extended key, and so is an unfinished UTF-8 character (it is refused). Only Resolve
   // decides by time: bytes fed late still finish what they begin.
-  void Expire(Clock::time_point now);
+  void Resolve(Clock::time_point now);
 
-  // When the bytes held back must be resolved by Expire; empty when none are.
+  // When the bytes held back must be resolved (Resolve); empty when none are.
   std::optional<Clock::time_point> Deadline() const;
 
   bool HasKey() const { return !keys_.empty(); }
-  Key PopKey();  // the oldest decoded key; only when HasKey()
+  Key Pop();  // the oldest decoded key; only when HasKey()
 
   // Forgets decoded keys and held-back bytes (a break discards waiting keys).
   void Clear();
@@ -139,7 +118,7 @@ class KeyDecoder {
   void DecodeSingleByte(unsigned char byte);
   bool StepUtf8(unsigned char byte);
   void Hold(unsigned char byte);
-  void FinishSequence();
+  void EmitSequence();
   Key SequenceKey() const;
   void Emit(Key key);
   void EmitUnknown();

@@ -27,17 +27,17 @@ class KeySource {
 
   // The time is now: a sequence whose time is up is resolved (a lone Esc
   // becomes the Esc key).
-  void Resolve(Clock::time_point now) { decoder_.Expire(now); }
+  void Resolve(Clock::time_point now) { decoder_.Resolve(now); }
 
   // No more bytes follow (the end of the input, or the last of a script of
   // keys): a sequence left unfinished is resolved at once.
-  void EndOfBytes() { decoder_.Expire(Clock::time_point::max()); }
+  void EndOfBytes() { decoder_.Resolve(Clock::time_point::max()); }
 
   // When Resolve must be called; empty when nothing waits for its time.
   std::optional<Clock::time_point> Deadline() const { return decoder_.Deadline(); }
 
   bool HasKey() const { return decoder_.HasKey(); }
-  Key Pop() { return decoder_.PopKey(); }
+  Key Pop() { return decoder_.Pop(); }
   void Clear() { decoder_.Clear(); }
 
  private:

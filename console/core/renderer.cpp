@@ -462,6 +462,23 @@ std::string ScreenRenderer::FinishSequence(const ScreenModel& model, TerminalSiz
   return out;
 }
 
+std::string ScreenRenderer::LeaveModes() {
+  std::string out = keypadLeave_;
+  if (shapeShown_) out += cursorRestore_;
+  out += escape::kDefaultRendition;
+  if (regionTop_ != 0) {
+    out += escape::kSaveCursor;
+    out += escape::kWholeScreenRegion;
+    out += escape::kRestoreCursor;
+  }
+  shapeShown_ = false;
+  valid_ = false;
+  regionTop_ = regionBottom_ = 0;
+  pen_ = Attribute{};
+  cursorColumn_ = cursorRow_ = 0;
+  return out;
+}
+
 std::string ScreenRenderer::Finish(const ScreenModel& model, TerminalSize size) {
   std::string out = FinishSequence(model, size);
   shapeShown_ = false;

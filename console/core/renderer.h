@@ -117,6 +117,13 @@ class ScreenRenderer {
   // fatal signal sends, so that every way out leaves the same terminal.
   std::string FinishSequence(const ScreenModel& model, TerminalSize size) const;
 
+  // The terminal is another program's now (the program lost the foreground):
+  // the modes set are undone with nothing drawn and the cursor left where
+  // it is: keypad transmit off, the user's cursor shape, default colours,
+  // and a whole-screen scroll region set between a save and a restore of
+  // the cursor, only if a region was set. The next Render draws it all.
+  std::string LeaveModes();
+
  private:
   // What the terminal's cell should show: the model's cell there, or a
   // black blank right of the model.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/core/control_codes.h"
+
 namespace console {
 
 inline constexpr int kScreenColumns = 80;
@@ -56,9 +58,8 @@ struct CursorShape {
   friend bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
-// The line end that WriteLine writes, 13 and 10: back to the window's left
-// edge, then one row down.
-inline constexpr std::string_view kLineEnd = "\r\n";
+// The line end that WriteLine writes.
+using control::kLineEnd;
 
 // Codes as far as they hold more than blanks: their trailing blanks cut.
 std::string_view WithoutTrailingBlanks(std::string_view codes);

@@ -24,7 +24,7 @@ void Transcript::Take(ScreenModel& model, std::string& out) {
       }
       written_.clear();
     } else if (event.kind == ScreenEvent::Kind::kBell) {
-      out += '\a';
+      out += control::kBell;
     }
   }
   // A row not left after the terminal ended its line (an answer refused

@@ -13,7 +13,7 @@
 #include "console/core/key_source.h"
 #include "console/core/renderer.h"
 #include "console/core/transcript.h"
-#include "console/posix/poll_timeout.h"
+#include "console/posix/key_pump.h"
 #include "console/posix/posix_io.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
@@ -70,7 +70,7 @@ class PlainDevice final : public Device {
   }
 
   void Flush() override {
-    readsSinceFlush_ = 0;
+    pump_.Flushed();
     TakeTranscript();
     SendPending();
   }
@@ -83,7 +83,11 @@ class PlainDevice final : public Device {
     TakeContinue();
     if (!keys_.HasKey()) {
       Flush();
-      ReadAvailable(0);
+      ReadAvailable(Clock::now());
+      // A key whose bytes are all waiting is waiting.
+      while (!keys_.HasKey() && pump_.Next(true) == KeyPump::Turn::kReadOn) {
+        ReadAvailable(Clock::now());
+      }
     }
     return keys_.HasKey();
   }
@@ -93,13 +97,17 @@ class PlainDevice final : public Device {
       if (keys_.HasKey()) return keys_.Pop();
       if (endOfInput_) return std::nullopt;
       TakeContinue();
-      if (readsSinceFlush_ < kReadsBetweenFlushes && reader_.Ready()) {
-        ++readsSinceFlush_;  // no wait: the flush waits until the input does
-        ReadAvailable(0);
-        continue;
+      switch (pump_.Next(true)) {
+        case KeyPump::Turn::kKey:
+          return keys_.Pop();
+        case KeyPump::Turn::kReadOn:
+          ReadAvailable(Clock::now());
+          continue;
+        case KeyPump::Turn::kFlushAndWait:
+          break;
       }
       Flush();
-      ReadAvailable(MillisecondsUntil(keys_.Deadline()));
+      ReadAvailable(keys_.Deadline());
     }
   }
 
@@ -134,9 +142,11 @@ class PlainDevice final : public Device {
     if (model_ != nullptr) transcript_.Take(*model_, out_);
   }
 
-  void ReadAvailable(int timeout) {
+  // Waits until the deadline at most (none: no limit) for bytes, and feeds
+  // what arrives to the decoder.
+  void ReadAvailable(std::optional<Clock::time_point> deadline) {
     if (!endOfInput_) {
-      const TerminalInput::Result result = reader_.Wait(timeout);
+      const TerminalInput::Result result = pump_.Read(deadline);
       switch (result.outcome) {
         case TerminalInput::Outcome::kRead:
           if (model_ != nullptr && echoing_) NoteEcho(result.bytes);
@@ -151,11 +161,7 @@ class PlainDevice final : public Device {
           break;
       }
     }
-    if (endOfInput_) {
-      keys_.EndOfBytes();
-    } else {
-      keys_.Resolve(Clock::now());
-    }
+    pump_.Resolve(endOfInput_);
   }
 
   // Standard input is a terminal that shows what is typed itself (a
@@ -201,8 +207,8 @@ class PlainDevice final : public Device {
   int input_;             // standard input, or a pipe in the tests
   TerminalInput reader_;  // reads input_
   bool echoing_ = false;  // input_ is a terminal that echoes what is typed
-  int readsSinceFlush_ = 0;
   KeySource keys_;
+  KeyPump pump_{reader_, keys_};
   ScreenModel* model_ = nullptr;
   Transcript transcript_;
   std::string out_;

@@ -39,7 +39,12 @@ void RestoreOnFatalSignal(int signal) {
   std::raise(signal);
 }
 
-constexpr int kRecordedSignals[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT};
+// SIGINT is the break key: recorded whatever the parent left. SIGCONT and
+// SIGWINCH end nothing; the program must know that they came.
+constexpr int kAlwaysRecorded[] = {SIGINT, SIGCONT, SIGWINCH};
+// Recorded unless the parent left them ignored (nohup's SIGHUP, the SIGQUIT
+// a shell ignores for a background job, a job that ignores SIGTSTP).
+constexpr int kRecordedUnlessIgnored[] = {SIGTSTP, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals whose default action ends the process; the real-time
 // signals come on top (their numbers are known only at run time).
@@ -47,15 +52,9 @@ constexpr int kOtherEndSignals[] = {SIGTRAP,   SIGUSR1, SIGUSR2, SIGPIPE,   SIGA
                                     SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
                                     SIGIO,     SIGPWR,  SIGSYS};
 
-bool IsIgnored(int signal) {
-  struct sigaction current {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
-// Records an end signal unless the parent chose to ignore it (a pipeline
-// that ignores SIGPIPE, a job that ignores SIGALRM).
-void RecordUnlessIgnored(int signal) {
-  if (!IsIgnored(signal)) SetHandler(signal, Record);
+// A signal the parent chose to ignore stays ignored.
+void SetHandlerUnlessIgnored(int signal, void (*handler)(int)) {
+  if (!Ignored(signal)) SetHandler(signal, handler);
 }
 
 }  // namespace
@@ -109,6 +108,13 @@ void DrainWakePipe() {
   }
 }
 
+bool Ignored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// sigaction fails only for an invalid signal number or a signal that cannot
+// be caught; every number here is valid and catchable.
 void SetHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -132,10 +138,11 @@ void InstallHandlers() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     wakePipe[0] = wakePipe[1] = -1;
   }
-  for (int signal : kRecordedSignals) SetHandler(signal, Record);
-  for (int signal : kOtherEndSignals) RecordUnlessIgnored(signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) RecordUnlessIgnored(signal);
-  for (int signal : kFatalSignals) SetHandler(signal, RestoreOnFatalSignal);
+  for (int signal : kAlwaysRecorded) SetHandler(signal, Record);
+  for (int signal : kRecordedUnlessIgnored) SetHandlerUnlessIgnored(signal, Record);
+  for (int signal : kOtherEndSignals) SetHandlerUnlessIgnored(signal, Record);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) SetHandlerUnlessIgnored(signal, Record);
+  for (int signal : kFatalSignals) SetHandlerUnlessIgnored(signal, RestoreOnFatalSignal);
 }
 
 }  // namespace console::signals

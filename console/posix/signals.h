@@ -36,9 +36,14 @@ int WakeDescriptor();
 void DrainWakePipe();
 
 // Installs the recording handlers (SIGINT, SIGTSTP, SIGCONT, SIGWINCH and
-// every end signal) and the fatal-signal restore. An end signal other than
-// SIGTERM, SIGHUP and SIGQUIT that the parent left ignored stays ignored.
+// every end signal) and the fatal-signal restore. A signal that the parent
+// left ignored stays ignored (nohup's SIGHUP, a background job's SIGQUIT),
+// except SIGINT, the break key.
 void InstallHandlers();
+
+// The signal's action is to be ignored (for a signal the program never
+// handles, as the parent left it).
+bool Ignored(int signal);
 
 // Sets one signal's handler, without SA_RESTART: a blocked read or write
 // returns EINTR.

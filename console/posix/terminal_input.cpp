@@ -9,14 +9,16 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "console/posix/poll_timeout.h"
 #include "console/posix/signals.h"
 
 namespace console {
 
-TerminalInput::Result TerminalInput::Wait(int timeout) {
+TerminalInput::Result TerminalInput::Wait(std::optional<Clock::time_point> deadline) {
   if (known_ > 0) return Read();  // no wait: a byte is there
   pollfd fds[2] = {{fd_, POLLIN, 0}, {signals::WakeDescriptor(), POLLIN, 0}};
   const nfds_t count = signals::WakeDescriptor() >= 0 ? 2 : 1;
+  const int timeout = MillisecondsUntil(deadline);
   int ready = 0;
   if (masked_) {
     const timespec wait{timeout / 1000, timeout % 1000 * 1'000'000L};

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace console {
@@ -38,9 +39,12 @@ class TerminalInput {
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
-  // Waits up to timeout milliseconds (-1: no limit) for bytes or a signal's
-  // wake-up, and reads once when the terminal has something to tell.
-  Result Wait(int timeout);
+  using Clock = std::chrono::steady_clock;
+
+  // Waits until the deadline at most (none: no limit; a deadline passed:
+  // only a look) for bytes or a signal's wake-up, and reads once when the
+  // input has something to tell.
+  Result Wait(std::optional<Clock::time_point> deadline);
 
   // The signal mask during a wait: signals blocked outside it are let in
   // only there, so that none comes unseen just before the wait.

@@ -43,7 +43,9 @@ void TerminalOutput::Leave(std::string& out, WayOut way, bool drawing) {
   if (model_ == nullptr) {
     stream_.Finish(out);
   } else if (!drawing) {
+    // Another program has the terminal: only the modes go back.
     out.clear();
+    if (!plain_ && drawn_) out += renderer_.LeaveModes();
   } else if (plain_) {
     transcript_.Take(*model_, out);
     if (way == WayOut::kProgramEnd) transcript_.Finish(*model_, out);

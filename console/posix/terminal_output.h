@@ -61,8 +61,9 @@ class TerminalOutput {
   void SetCursorRestore(const std::string& sequence) { renderer_.SetCursorRestore(sequence); }
 
   // Appends the bytes that leave the terminal as it was found. Only while
-  // drawing (in the foreground) is anything shown; stream-mode text is the
-  // program's output and goes out as any program's does.
+  // drawing (in the foreground) is anything shown; outside it the screen
+  // only gets its modes back. Stream-mode text is the program's output and
+  // goes out as any program's does.
   void Leave(std::string& out, WayOut way, bool drawing);
 
   // What leaves the terminal clean from what has been sent so far, when the

@@ -7,14 +7,14 @@
 //
 // The device wires the parts together: the settings, job control
 // (JobControl), the one read of the terminal (TerminalInput), the
-// cursor-style exchange (TerminalAnswers), the output in its three forms
+// cursor-style exchange (CursorStyleExchange), the output in its three forms
 // (TerminalOutput) and the writes (TerminalWriter). Here the signals that
 // the main flow has recorded are acted on. An end signal that is pending is
 // handled before anything touches the terminal; a break or an end signal
 // that interrupts a blocked write is acted on at once, and the process ends
 // as it would otherwise.
 //
-// Escape sequence sent from here (TerminalAnswers sends its questions, the
+// Escape sequence sent from here (CursorStyleExchange sends its questions, the
 // renderer and StreamText the rest): none. A fatal signal sends the bytes of
 // TerminalOutput::LeavingBytes, the same rules as every other way out.
 #include "console/posix/tty_device.h"
@@ -30,11 +30,11 @@
 
 #include "console/core/key_source.h"
 #include "console/core/terminfo.h"
+#include "console/posix/cursor_style_exchange.h"
 #include "console/posix/job_control.h"
-#include "console/posix/poll_timeout.h"
+#include "console/posix/key_pump.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
-#include "console/posix/terminal_answers.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"
@@ -101,13 +101,17 @@ class TerminalDevice final : public Device {
       answers_.Start(description.capabilities.cursorShapes);
       keys_.SetTerminalKeys(description.editingKeys);
     }
+    // Before anything is changed or drawn: is the terminal the program's?
+    jobs_.LookWhenParentEnds();
+    Look(false);
   }
 
   void Flush() override {
     HandleSignals();
-    readsSinceFlush_ = 0;
+    pump_.Flushed();
     if (output_.InScreenMode()) {
-      if (jobs_.Away()) return;  // not the program's terminal to draw on
+      if (!jobs_.Away()) Look(false);  // a group may lose the terminal without a stop
+      if (jobs_.Away()) return;        // not the program's terminal to draw on
       if (answers_.Due(settings_.Raw())) answers_.Ask(writer_.Pending(), InputWaiting());
       output_.Draw(writer_.Pending());
     }
@@ -123,7 +127,11 @@ class TerminalDevice final : public Device {
     EnterRawMode();
     if (!breakRequested_ && !keys_.HasKey()) {
       Flush();
-      ReadAvailable(0);
+      ReadAvailable(Clock::now());
+      // A key whose bytes are all waiting is waiting.
+      while (!keys_.HasKey() && pump_.Next(!jobs_.Away()) == KeyPump::Turn::kReadOn) {
+        ReadAvailable(Clock::now());
+      }
     }
     return breakRequested_ || keys_.HasKey();
   }
@@ -133,19 +141,20 @@ class TerminalDevice final : public Device {
       HandleSignals();
       EnterRawMode();
       if (breakRequested_) return Key{Key::Kind::kBreak, 0};
-      if (keys_.HasKey()) return keys_.Pop();
-      if (!jobs_.Away() && readsSinceFlush_ < kReadsBetweenFlushes && input_.Ready()) {
-        ++readsSinceFlush_;  // no wait: the flush waits until the input does
-        ReadAvailable(0);
-        continue;
+      switch (pump_.Next(!jobs_.Away())) {
+        case KeyPump::Turn::kKey:
+          return keys_.Pop();
+        case KeyPump::Turn::kReadOn:
+          ReadAvailable(Clock::now());
+          continue;
+        case KeyPump::Turn::kFlushAndWait:
+          break;
       }
       Flush();
       if (!jobs_.Away()) {
-        ReadAvailable(MillisecondsUntil(Earliest(keys_.Deadline(), answers_.Deadline())));
-      } else if (jobs_.InForeground()) {
-        Continue();  // given the terminal by a shell that sent no continue
+        ReadAvailable(Earliest(Earliest(keys_.Deadline(), answers_.Deadline()), NextWatch()));
       } else {
-        Take(JobControl::AwaitForeground(input_));
+        AwaitForeground();
       }
     }
   }
@@ -159,7 +168,7 @@ class TerminalDevice final : public Device {
   // away half and the way out knows which are still to come.
   void DiscardKeys() override {
     if (answers_.Outstanding() && !jobs_.Away()) {
-      answers_.TakeArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
+      answers_.ReadArrived(input_, [this](std::string_view bytes) { Accept(bytes); });
     }
     keys_.Clear();
     tcflush(fd_, TCIFLUSH);
@@ -183,27 +192,98 @@ class TerminalDevice final : public Device {
   }
 
  private:
-  // A signal that interrupts the change is acted on before the next try.
+  // Raw mode only on the program's own terminal: it looks first. A signal
+  // that interrupts the change is acted on before the next try.
   void EnterRawMode() {
-    while (!settings_.Raw() && !settings_.Refused() && !jobs_.Away() && !breakRequested_) {
-      if (!settings_.EnterRaw()) return;
-      HandleSignals();
+    while (!settings_.Raw() && !settings_.Failed() && !jobs_.Away() && !breakRequested_) {
+      Look(false);
+      if (jobs_.Away()) return;
+      switch (settings_.EnterRaw()) {
+        case TtySettings::Change::kDone:
+        case TtySettings::Change::kFailed:
+          return;
+        case TtySettings::Change::kInterrupted:
+          HandleSignals();
+          break;
+        case TtySettings::Change::kRefused:
+          Refused(SIGTTOU);
+          break;
+      }
     }
+  }
+
+  // Outside the foreground: back in it without a continue (a shell that
+  // gives the terminal to a job still running sends none), or a read that
+  // stops the process until the shell continues it, or, where the parent
+  // ignored SIGTTIN, a wait of a fraction of a second before the next look.
+  void AwaitForeground() {
+    Look(false);
+    if (jobs_.Away()) Take(JobControl::AwaitForeground(input_));
+  }
+
+  // Asks whether the terminal is the program's. Back in the foreground
+  // after a stop or a continue, raw mode is entered again at the next wait
+  // and the whole screen drawn at the next flush. A terminal lost without
+  // a stop gets back what the program changed, as at a stop (nothing drawn,
+  // SIGTTOU blocked); lost for good (an orphaned group outside the
+  // foreground), the program ends.
+  void Look(bool continued) {
+    const bool had = !jobs_.Away();
+    switch (jobs_.LookAgain()) {
+      case Standing::kForeground:
+        if (!had || continued) {
+          settings_.Forget();
+          output_.Resume();
+        }
+        return;
+      case Standing::kBackground:
+        if (had) LeaveAway(WayOut::kSuspend);
+        return;
+      case Standing::kOrphaned:
+        // Stream-mode text goes out as any tool's does, foreground or not.
+        if (!output_.InScreenMode() && !settings_.Raw()) return;
+        LeaveOrphaned();
+      case Standing::kGone:
+        TerminalGone();
+    }
+  }
+
+  // The terminal refused a read (SIGTTIN) or a write or a settings change
+  // (SIGTTOU) with EIO. In the foreground it went away. Outside it, where
+  // the stop signal has its default action, the kernel refuses only an
+  // orphaned group.
+  void Refused(int stopSignal) {
+    Look(false);
+    if (jobs_.Away() && !signals::Ignored(stopSignal)) LeaveOrphaned();
+    if (!jobs_.Away()) TerminalGone();
+  }
+
+  void LeaveAway(WayOut way) {
+    SignalBlock noStop(SIGTTOU);
+    LeaveTerminal(way);
+  }
+
+  // Orphaned outside the foreground: nobody can bring the program back.
+  // What it changed is put back, nothing drawn, and it ends as a break does.
+  [[noreturn]] void LeaveOrphaned() {
+    Restore(WayOut::kSignal);
+    std::exit(255);
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
   bool InputWaiting() { return keys_.HasKey() || keys_.Deadline().has_value() || input_.Ready(); }
 
-  // Waits up to timeout milliseconds (-1: no limit) for bytes from the
+  // Waits until the deadline at most (none: no limit) for bytes from the
   // terminal or a signal, and feeds what arrives to the decoder, the
   // terminal's answers taken out.
-  void ReadAvailable(int timeout) {
-    const TerminalInput::Result result = input_.Wait(timeout);
+  void ReadAvailable(std::optional<Clock::time_point> deadline) {
+    const TerminalInput::Result result = pump_.Read(deadline);
     if (result.outcome == TerminalInput::Outcome::kSignalled) return;
     Take(result);
-    const auto now = Clock::now();
-    if (auto released = answers_.Release(now)) keys_.Feed(released->bytes, released->arrived);
-    keys_.Resolve(now);
+    if (auto released = answers_.Release(Clock::now())) {
+      keys_.Feed(released->bytes, released->arrived);
+    }
+    pump_.Resolve(false);
   }
 
   // What a read brought. A terminal that refuses a read from the program in
@@ -214,6 +294,8 @@ class TerminalDevice final : public Device {
         Accept(result.bytes);
         break;
       case TerminalInput::Outcome::kRefused:
+        Refused(SIGTTIN);
+        break;
       case TerminalInput::Outcome::kGone:
         TerminalGone();
       case TerminalInput::Outcome::kNothing:
@@ -226,9 +308,9 @@ class TerminalDevice final : public Device {
   // taken out, the rest goes to the key decoder.
   void Accept(std::string_view bytes) {
     const auto now = Clock::now();
-    const std::string keys = answers_.Take(bytes, now);
+    const std::string keys = answers_.Filter(bytes, now);
     if (!keys.empty()) keys_.Feed(keys, now);
-    if (answers_.TakeRestoreLearned()) {
+    if (answers_.RestoreChanged()) {
       output_.SetCursorRestore(answers_.CursorRestore());
       UpdateFatalBytes();
     }
@@ -260,13 +342,27 @@ class TerminalDevice final : public Device {
   // After a stop, or a continue without one (SIGSTOP from outside): in the
   // foreground raw mode is entered again at the next wait and the whole
   // screen drawn at the next flush; outside it nothing is drawn.
+  // The continue that the parent's end sends redraws nothing by itself; the
+  // program then watches for the shell taking the terminal back.
   void Continue() {
     HandleEndSignal();
     input_.Forget();
     output_.SetSize(QuerySize(fd_));
-    if (!jobs_.LookAgain()) return;
-    settings_.Forget();
-    output_.Resume();
+    const bool parentEnded = jobs_.ParentEnded();
+    Look(!parentEnded);
+    if (parentEnded) watchUntil_ = Clock::now() + kParentWatch;
+  }
+
+  // While it watches, the wait for a key ends a few times a second, and
+  // the flush before the next one looks again.
+  std::optional<Clock::time_point> NextWatch() {
+    if (!watchUntil_) return std::nullopt;
+    const auto now = Clock::now();
+    if (now >= *watchUntil_ || jobs_.Away()) {
+      watchUntil_.reset();
+      return std::nullopt;
+    }
+    return now + kWatchLook;
   }
 
   // A write that blocks gives way to a break or an end signal: an end
@@ -276,7 +372,7 @@ class TerminalDevice final : public Device {
     if (writer_.Pending().empty()) return;
     const bool sent = writer_.Send();
     UpdateFatalBytes();
-    if (!sent) TerminalGone();
+    if (!sent) Refused(SIGTTOU);
     HandleEndSignal();
   }
 
@@ -301,7 +397,11 @@ class TerminalDevice final : public Device {
       answers_.AwaitRest(input_, [this](std::string_view bytes) { Accept(bytes); });
     }
     output_.Leave(writer_.Pending(), way, drawing);
-    if (!writer_.Pending().empty()) writer_.SendWayOut(way == WayOut::kSignal || breakRequested_);
+    // Outside the foreground nobody may be reading the terminal: the bytes
+    // wait for room only for a while.
+    if (!writer_.Pending().empty()) {
+      writer_.SendWayOut(way == WayOut::kSignal || breakRequested_ || !drawing);
+    }
     settings_.PutBack();
     UpdateFatalBytes();
   }
@@ -319,13 +419,18 @@ class TerminalDevice final : public Device {
   TtySettings settings_;
   JobControl jobs_;
   TerminalInput input_;
-  TerminalAnswers answers_;
+  CursorStyleExchange answers_;
   TerminalWriter writer_;
   TerminalOutput output_;
   KeySource keys_;
+  KeyPump pump_{input_, keys_};
   bool breakRequested_ = false;
   bool restored_ = false;
-  int readsSinceFlush_ = 0;
+  // After the parent's end: until when the program looks a few times a
+  // second whether it still has the terminal.
+  std::optional<Clock::time_point> watchUntil_;
+  static constexpr std::chrono::seconds kParentWatch{2};
+  static constexpr std::chrono::milliseconds kWatchLook{100};
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ TtySettings::TtySettings(int fd, const termios& found) : fd_(fd), found_(found) 
   signals::fatalRestore.settings = found_;
 }
 
-bool TtySettings::EnterRaw() {
+TtySettings::Change TtySettings::EnterRaw() {
   termios raw = found_;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -20,19 +20,22 @@ bool TtySettings::EnterRaw() {
   raw.c_lflag |= ISIG;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSADRAIN, &raw) == 0) {
+  if (tcsetattr(fd_, TCSANOW, &raw) == 0) {
     raw_ = true;
     changed_ = true;
     signals::fatalRestore.restoreSettings = 1;
-    return false;
+    return Change::kDone;
   }
-  if (errno == EINTR) return true;
-  refused_ = true;
-  return false;
+  if (errno == EINTR) return Change::kInterrupted;
+  if (errno == EIO) return Change::kRefused;
+  failed_ = true;
+  return Change::kFailed;
 }
 
 void TtySettings::PutBack() {
   if (changed_) {
+    // Nothing is left to try when this fails: the terminal went away (EIO
+    // after a hang-up), and the next reader finds its own settings.
     tcsetattr(fd_, TCSANOW, &found_);
     changed_ = false;
     signals::fatalRestore.restoreSettings = 0;

@@ -5,6 +5,6 @@
 
 namespace console {
 
-void SoundBell() { WriteText("\a"); }
+void SoundBell() { WriteText(control::kBellText); }
 
 }  // namespace console

@@ -100,7 +100,7 @@ std::string Console::ReadLine() {
   };
   const auto eraseLast = [this, &line] {
     line.pop_back();
-    WriteText("\b \b");
+    WriteText(control::kEraseBack);
   };
   // One character of the previous entry beyond the current length, if any.
   const auto bringBack = [this, &line, &echo] {
@@ -150,7 +150,8 @@ void Console::Break() {
     pendingKey_.reset();
     pendingScan_.reset();
     device_.DiscardKeys();
-    WriteText(device_.EchoedBreak() ? std::string_view("\r\n") : std::string_view("^C\r\n"));
+    if (!device_.EchoedBreak()) WriteText("^C");
+    WriteText(kLineEnd);
   }
   device_.Exit(255);
   std::abort();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/core/control_codes.h"
 #include "console/core/key_decoder.h"
 #include "console/core/local_time.h"
 #include "console/core/screen_model.h"
@@ -110,20 +111,5 @@ inline constexpr std::int32_t kHundredthsPerDay = 8'640'000;
 int ArgumentCount();
 std::string Argument(int index);
 [[noreturn]] void EndProgram(int code);
-
-// The codes that NextKey gives for the keys the programs act on. An extended
-// key gives kExtended and then its scan code (scan::kHome, ...); Ctrl-Space
-// is one too, with scan::kCtrl2.
-namespace keycode {
-inline constexpr int kExtended = 0;
-inline constexpr int kCtrlA = 1;
-inline constexpr int kCtrlD = 4;
-inline constexpr int kCtrlF = 6;
-inline constexpr int kBackSpace = 8;
-inline constexpr int kEnter = 13;
-inline constexpr int kCtrlS = 19;
-inline constexpr int kEsc = 27;
-inline constexpr int kFirstPrintable = 32;  // the blank, the lowest code of a character
-}  // namespace keycode
 
 }  // namespace console

@@ -24,15 +24,23 @@ inline constexpr std::size_t kStreamFlushThreshold = 4096;
 // bells among it) waiting to go out stays bounded during a flood of input.
 inline constexpr int kReadsBetweenFlushes = 256;
 
-// The keys the device brings.
+// The keys the device brings. The contract, the same for every device (the
+// terminal, plain text, the fake terminal of the tests): a device flushes
+// only before it blocks. A key already queued comes back at once, without a
+// flush; so does one read from input that was already waiting (but at
+// least every kReadsBetweenFlushes bytes read the device flushes). Only when
+// it must wait for a key does it flush first, so that what the keys so far
+// did is shown before the user types the next.
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
 
-  // True when a key is waiting; never blocks.
+  // True when a key is waiting; never blocks. When none is queued, what the
+  // keys taken so far did goes out before the device looks for more, so
+  // that a program that only asks this keeps its output bounded too.
   virtual bool KeyWaiting() = 0;
 
-  // Flushes, then waits for the next key. Empty at the end of input (a
+  // The next key, by the contract above. Empty at the end of input (a
   // terminal that went away, or the end of standard input).
   virtual std::optional<Key> WaitKey() = 0;
 

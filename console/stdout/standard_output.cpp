@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/core/control_codes.h"
 #include "console/core/cp437.h"
 #include "console/posix/posix_io.h"
 #include "console/services/arguments.h"
@@ -41,12 +42,12 @@ void WriteText(std::int32_t number) { WriteText(std::to_string(number)); }
 
 void WriteLine(std::string_view bytes) {
   WriteText(bytes);
-  WriteText("\r\n");
+  WriteText(control::kLineEnd);
 }
 
 void WriteLine(std::int32_t number) {
   WriteText(number);
-  WriteText("\r\n");
+  WriteText(control::kLineEnd);
 }
 
 std::string EchoedText(std::string_view bytes, CharacterSet set) {

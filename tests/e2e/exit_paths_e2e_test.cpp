@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -574,6 +575,132 @@ TEST(ExitPathSuspend, UnderAJobControlShellTheTerminalIsPutBackWhileStopped) {
   ASSERT_TRUE(session.SettingsAtExit().has_value());
   EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
   ExpectWholeScreenScrolls(session);
+}
+
+// Every stop puts back the same: the second and the third Ctrl-Z, after a
+// fg each, leave the terminal as the first did (the settings, keypad
+// local, colours, the cursor's own shape, the whole screen to scroll).
+TEST(ExitPathSuspend, EveryStopPutsBackTheSame) {
+  const std::string script =
+      "set -m; \"$1\"; printf 'STOPPED 1\\r\\n'; read -r line; fg >/dev/null; "
+      "printf 'STOPPED 2\\r\\n'; read -r line; fg >/dev/null; "
+      "printf 'STOPPED 3\\r\\n'; read -r line; fg >/dev/null";
+  Kormanta kormanta("/bin/bash", {"--norc", "--noprofile", "-c", script, "bash", kKormanta});
+  PtySession& session = kormanta.session;
+  const std::vector<Step> steps = StepsTo(Question::kValue, kScrollingPasses);
+  ASSERT_TRUE(kormanta.ReachAll(steps));
+  std::size_t offset = session.RawOutput().size();
+  for (int stop = 1; stop <= 3; ++stop) {
+    SCOPED_TRACE(stop);
+    ASSERT_TRUE(session.SendKeys("\x1a"));
+    const std::string stopped = "STOPPED " + std::to_string(stop);
+    ASSERT_TRUE(session.WaitForText(stopped)) << session.ScreenDump();
+    EXPECT_EQ(session.CurrentSettings(), session.SettingsAtStart()) << "while stopped";
+    const std::string& output = session.RawOutput();
+    const std::string_view upToStop = std::string_view(output).substr(0, output.rfind(stopped));
+    EXPECT_NE(upToStop.substr(offset).find("\x1b[?1l\x1b>"), std::string::npos)
+        << "keypad still transmits: " << Visible(upToStop.substr(offset));
+    ExpectStreamRestores(upToStop, session.Rows());
+    offset = output.size();
+    ASSERT_TRUE(session.SendKeys("\r"));  // to the shell's read, then fg
+    ASSERT_TRUE(kormanta.AwaitRedraw(offset, steps.back()));
+    offset = session.RawOutput().size();
+  }
+}
+
+// A fault signal after a stop and bg writes nothing: the terminal was put
+// back at the stop, and the program is not in the foreground.
+TEST(ExitPathSuspend, AFaultSignalAfterAStopAndBgWritesNothing) {
+  rlimit none{0, 0};
+  getrlimit(RLIMIT_CORE, &none);
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &none);
+  const std::string script =
+      "set -m; \"$1\"; bg >/dev/null; printf 'JOB %s\\r\\n' \"$(jobs -p %1)\"; read -r line; wait %1; "
+      "printf 'ENDED %s\\r\\n' $?; read -r line";
+  Kormanta kormanta("/bin/bash", {"--norc", "--noprofile", "-c", script, "bash", kKormanta});
+  PtySession& session = kormanta.session;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(Question::kValue, kScrollingPasses)));
+  ASSERT_TRUE(session.SendKeys("\x1a"));
+  ASSERT_TRUE(session.WaitForText("JOB ")) << session.ScreenDump();
+  const int row = RowMatching(session, "JOB [0-9]+");
+  ASSERT_NE(row, 0) << session.ScreenDump();
+  const pid_t job = std::stoi(session.RowText(row).substr(4));
+  const std::size_t offset = session.RawOutput().size();
+  // In the background it stops again at its next read; the fault signal
+  // acts once the job is continued (still in the background).
+  kill(job, SIGABRT);
+  kill(job, SIGCONT);
+  const std::string status = "/proc/" + std::to_string(job) + "/status";
+  const auto ended = [&] {
+    std::ifstream file(status);
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.starts_with("State:")) return line.find('Z') != std::string::npos;
+    }
+    return true;  // reaped already
+  };
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
+  while (!ended() && std::chrono::steady_clock::now() < deadline) {
+    session.WaitUntil([] { return false; }, std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(ended()) << "the job did not end";
+  ASSERT_TRUE(session.SendKeys("\r"));  // the shell reports how it ended
+  ASSERT_TRUE(session.WaitForText("ENDED 134")) << session.ScreenDump();  // 128 + SIGABRT
+  const std::string since = session.RawOutput().substr(offset);
+  EXPECT_EQ(since.find('\x1b'), std::string::npos) << Visible(since);
+  EXPECT_EQ(session.CurrentSettings(), session.SettingsAtStart());
+}
+
+// ---------------------------------------------------------------------------
+// A signal that the parent left ignored stays ignored: the program goes on
+// at its question as if nothing came, and nothing of a way out is sent.
+// SIGINT, the break key, is the exception. The fault signals are SIGILL and
+// SIGABRT here, which the sanitizers leave to the program.
+struct IgnoredCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const IgnoredCase& ignored, std::ostream* out) { *out << ignored.name; }
+
+const IgnoredCase kIgnoredAtStart[] = {
+    {"Hup", SIGHUP},   {"Term", SIGTERM}, {"Quit", SIGQUIT}, {"Tstp", SIGTSTP},
+    {"Usr1", SIGUSR1}, {"Alrm", SIGALRM}, {"Ill", SIGILL},   {"RtMin", 0},
+};
+
+// A shell that ignores the signal (by its number) and then becomes KORMANTA.
+Kormanta KormantaIgnoring(int signal) {
+  return Kormanta("/bin/sh", {"-c", "trap '' " + std::to_string(signal) + "; exec \"$0\"", kKormanta});
+}
+
+class ExitPathIgnoredAtStart : public ::testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(ExitPathIgnoredAtStart, StaysIgnored) {
+  const int signal = GetParam().signal != 0 ? GetParam().signal : SIGRTMIN;
+  Kormanta kormanta = KormantaIgnoring(signal);
+  PtySession& session = kormanta.session;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(Question::kFromBase)));
+  const std::size_t offset = session.RawOutput().size();
+  session.SendSignal(signal);
+  ASSERT_TRUE(kormanta.Reach(Answer("16\r", kToBasePrompt, 8)));
+  const std::string since = session.RawOutput().substr(offset);
+  EXPECT_EQ(since.find(kScreenExitSequence), std::string::npos) << Visible(since);
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  EXPECT_EQ(session.WaitForExit(), kBreak);
+  ExpectCleanTerminal(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathIgnoredAtStart, ::testing::ValuesIn(kIgnoredAtStart),
+                         CaseName<IgnoredCase>);
+
+TEST(ExitPathIgnoredAtStart, TheBreakKeyBreaksAnyway) {
+  Kormanta kormanta = KormantaIgnoring(SIGINT);
+  PtySession& session = kormanta.session;
+  ASSERT_TRUE(kormanta.ReachAll(StepsTo(Question::kToBase)));
+  ASSERT_TRUE(session.SendKeys("\x03"));
+  EXPECT_EQ(session.WaitForExit(), kBreak);
+  ExpectCleanTerminal(session);
 }
 
 // ---------------------------------------------------------------------------

@@ -85,10 +85,15 @@ void FakeTerminal::Flush() {
   if (rendering_) rendered_.back() += renderer_.Render(*model_, events, size_);
 }
 
-bool FakeTerminal::KeyWaiting() { return keys_.HasKey(); }
+bool FakeTerminal::KeyWaiting() {
+  if (!keys_.HasKey()) Flush();
+  return keys_.HasKey();
+}
 
+// As the real devices: a queued key comes back without a flush; only where
+// a terminal would block (no key typed yet) does it flush first.
 std::optional<Key> FakeTerminal::WaitKey() {
-  Flush();
+  if (!keys_.HasKey()) Flush();
   for (; !keys_.HasKey() && !typeLater_.empty(); typeLater_.pop_front()) Type(typeLater_.front());
   if (!keys_.HasKey()) return std::nullopt;
   rendered_.emplace_back();

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 extern char** environ;
@@ -538,10 +539,6 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 
     options.environment.insert(options.environment.begin(), {"TERM", options.terminalType});
     ExecImage image(program, arguments, options.environment);
-    UniqueFd errorRead;
-    UniqueFd errorWrite;
-    MakePipe(errorRead, errorWrite);
-
     if (options.outputStoppedAtStart) {
       // Ctrl-S, and the wait until the line discipline has taken it.
       if (write(master_, "\x13", 1) != 1) ThrowErrno("write");
@@ -552,6 +549,13 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
       }
     }
     if (options.readerStalledAtStart) StallReader();
+    if (options.secondWriterAtStart && !StartSecondWriter()) {
+      throw std::runtime_error("the second writer did not block");
+    }
+    // After the second writer, which must not hold the pipe's write end.
+    UniqueFd errorRead;
+    UniqueFd errorWrite;
+    MakePipe(errorRead, errorWrite);
 
     pid_ = fork();
     if (pid_ < 0) ThrowErrno("fork");
@@ -577,6 +581,10 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 PtySession::~PtySession() { ReleaseResources(); }
 
 void PtySession::ReleaseResources() {
+  // The second writer first: a program that waits for the terminal's output
+  // to drain waits for it, even when killed.
+  if (secondWriter_ > 0) KillAndReap(secondWriter_);
+  secondWriter_ = -1;
   if (pid_ > 0 && !Ended()) status_ = KillAndReap(pid_);
   if (status_.kind == ExitStatus::Kind::kStillRunning) status_ = ExitStatus::KilledBy(SIGKILL);
   CloseFd(pidFd_);
@@ -834,6 +842,31 @@ bool PtySession::WaitUntilBlockedInWrite(std::chrono::milliseconds timeout) {
     Service(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
   }
   return false;
+}
+
+bool PtySession::StartSecondWriter(std::chrono::milliseconds timeout) {
+  if (secondWriter_ > 0) return false;
+  secondWriter_ = fork();
+  if (secondWriter_ < 0) ThrowErrno("fork");
+  if (secondWriter_ == 0) {
+    const char nothing = '\0';
+    _exit(write(slave_, &nothing, 1) == 1 ? 0 : 1);
+  }
+  const std::string path = "/proc/" + std::to_string(secondWriter_) + "/syscall";
+  const std::string write = std::to_string(SYS_write) + " ";
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    if (line.starts_with(write)) return true;
+    if (Clock::now() >= deadline) return false;
+    if (pid_ > 0 && !Ended()) {
+      Service(std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
+    } else {
+      poll(nullptr, 0, 2);
+    }
+  }
 }
 
 void PtySession::Resize(int columns, int rows) {

@@ -150,6 +150,9 @@ struct PtyOptions {
   bool outputStoppedAtStart = false;
   // Nobody reads the terminal, from before the program starts: as StallReader.
   bool readerStalledAtStart = false;
+  // With outputStoppedAtStart: a second writer (see StartSecondWriter) is
+  // blocked on the stopped terminal before the program starts.
+  bool secondWriterAtStart = false;
   // The terminal's answers to queries go to the program only this long
   // after libvterm gave them, as over a slow link.
   std::chrono::milliseconds answerDelay{0};
@@ -216,9 +219,22 @@ class PtySession {
   // goes on once the program has ended (the filling then comes first).
   void StallReader();
 
+  // Reads none of the program's output until ResumeReader, without filling
+  // the terminal's buffers first: the program's writes block once its output
+  // fills them, a large one part way through.
+  void PauseReader() { readerStalled_ = true; }
+  void ResumeReader() { readerStalled_ = false; }
+
   // True as soon as the program is blocked in a write(2); false at the
   // deadline or once it has ended.
   bool WaitUntilBlockedInWrite(std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // Starts a second process that writes one NUL byte (which shows nothing)
+  // to the terminal, as another program on it would: on a terminal whose
+  // output is stopped it blocks in the write, holding the terminal's write
+  // lock. True once it is blocked; it is killed with the session, or ends
+  // when the output goes on.
+  bool StartSecondWriter(std::chrono::milliseconds timeout = kDefaultTimeout);
 
   // Sets the terminal's settings back to those found at start, as a shell
   // does when a job it runs stops.
@@ -340,6 +356,7 @@ class PtySession {
   int master_ = -1;
   int slave_ = -1;
   int pidFd_ = -1;
+  pid_t secondWriter_ = -1;
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string raw_;

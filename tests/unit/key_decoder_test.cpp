@@ -37,7 +37,7 @@ constexpr Key kEnter = Char(13);
 
 Keys Drain(KeyDecoder& decoder) {
   Keys keys;
-  while (decoder.HasKey()) keys.push_back(decoder.PopKey());
+  while (decoder.HasKey()) keys.push_back(decoder.Pop());
   return keys;
 }
 
@@ -45,7 +45,7 @@ Keys Drain(KeyDecoder& decoder) {
 Keys Decode(std::string_view bytes, KeyDecoder::Options options = {}) {
   KeyDecoder decoder(options);
   decoder.Feed(bytes, kStart);
-  decoder.Expire(kStart + 1s);
+  decoder.Resolve(kStart + 1s);
   return Drain(decoder);
 }
 
@@ -173,9 +173,9 @@ TEST(KeyDecoderTest, LoneEscIsDecidedByTheTimeout) {
   decoder.Feed("\x1b", kStart);
   EXPECT_FALSE(decoder.HasKey());
   ASSERT_EQ(decoder.Deadline(), kStart + KeyDecoder::kEscTimeout);
-  decoder.Expire(kStart + KeyDecoder::kEscTimeout - 1ms);
+  decoder.Resolve(kStart + KeyDecoder::kEscTimeout - 1ms);
   EXPECT_FALSE(decoder.HasKey());
-  decoder.Expire(kStart + KeyDecoder::kEscTimeout);
+  decoder.Resolve(kStart + KeyDecoder::kEscTimeout);
   EXPECT_EQ(Drain(decoder), Keys{Char(27)});
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
   // The next key is decoded afresh.
@@ -183,7 +183,7 @@ TEST(KeyDecoderTest, LoneEscIsDecidedByTheTimeout) {
   EXPECT_EQ(Drain(decoder), (Keys{Char('['), Char('A')}));
 }
 
-TEST(KeyDecoderTest, OnlyExpireDecidesByTime) {
+TEST(KeyDecoderTest, OnlyResolveDecidesByTime) {
   // Bytes read late still finish the sequence that their ESC began.
   KeyDecoder decoder;
   decoder.Feed("\x1b", kStart);
@@ -192,7 +192,7 @@ TEST(KeyDecoderTest, OnlyExpireDecidesByTime) {
   decoder.Feed("\x1b", kStart);
   decoder.Feed("[", kStart + 30ms);
   EXPECT_EQ(decoder.Deadline(), kStart + 30ms + KeyDecoder::kSequenceTimeout);
-  decoder.Expire(Clock::time_point::max());
+  decoder.Resolve(Clock::time_point::max());
   EXPECT_EQ(Drain(decoder), Keys{kUnknown});
 }
 
@@ -220,11 +220,11 @@ TEST(KeyDecoderTest, SplitBySlowLink) {
     KeyDecoder decoder;
     Clock::time_point now = kStart;
     for (const std::string_view piece : c.pieces) {
-      decoder.Expire(now);
+      decoder.Resolve(now);
       decoder.Feed(piece, now);
       now += c.gap;
     }
-    decoder.Expire(now + 1h);
+    decoder.Resolve(now + 1h);
     EXPECT_EQ(Drain(decoder), c.keys)
         << testing::PrintToString(std::string(c.pieces.front())) << " gap " << c.gap.count();
   }
@@ -237,7 +237,7 @@ TEST(KeyDecoderTest, EscEsc) {
   EXPECT_FALSE(decoder.HasKey()) << "a sequence may follow";
   EXPECT_EQ(decoder.Deadline(), kStart + 30ms + KeyDecoder::kEscTimeout)
       << "the second ESC waits anew";
-  decoder.Expire(kStart + 1s);
+  decoder.Resolve(kStart + 1s);
   EXPECT_EQ(Drain(decoder), (Keys{Char(27), Char(27)}));
 
   EXPECT_EQ(Decode("\x1b\x1b\x1b"), (Keys{Char(27), Char(27), Char(27)}));
@@ -331,9 +331,9 @@ TEST(KeyDecoderTest, IncompleteUtf8IsHeldThenRefused) {
   decoder.Feed("a\xE2\x95", kStart);
   EXPECT_EQ(Drain(decoder), Keys{Char('a')});
   EXPECT_EQ(decoder.Deadline(), kStart + KeyDecoder::kSequenceTimeout);
-  decoder.Expire(kStart + 999ms);
+  decoder.Resolve(kStart + 999ms);
   EXPECT_FALSE(decoder.HasKey());
-  decoder.Expire(kStart + 1s);
+  decoder.Resolve(kStart + 1s);
   EXPECT_EQ(Drain(decoder), Keys{kUnknown});
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
 }
@@ -436,7 +436,7 @@ TEST(KeyDecoderTest, LatinBytesAreOneCharacterEach) {
     KeyDecoder decoder(c.options);
     decoder.Feed(c.bytes, kStart);
     EXPECT_EQ(decoder.Deadline(), std::nullopt) << testing::PrintToString(std::string(c.bytes));
-    decoder.Expire(kStart + 1s);
+    decoder.Resolve(kStart + 1s);
     EXPECT_EQ(Drain(decoder), c.keys) << testing::PrintToString(std::string(c.bytes));
   }
 }

@@ -207,11 +207,11 @@ const std::vector<std::string>& RenderedEditorKeys() {
   static const std::vector<std::string> rendered = [] {
     FakeTerminal terminal;
     terminal.SetTerminal({80, 24}, {.backgroundColourErase = true, .cursorShapes = true});
-    std::string keys = "\r\r";
+    std::vector<std::string> keys = {"\r", "\r"};
     for (const KeyBytes& figure : kKeyBytes) {
-      for (const std::string& key : figure.keys) keys += key;
+      for (const std::string& key : figure.keys) keys.push_back(key);
     }
-    terminal.Type(keys);
+    terminal.TypeOneByOne(keys);
     RunToEnd();
     // Entry 0 comes before the first key; the two bases' Enters follow.
     return std::vector<std::string>(terminal.RenderedPerKey().begin() + 3,

@@ -65,6 +65,15 @@ TEST_F(PlainDeviceOverPipe, ReadsMoreOnlyWhenNoKeyIsWaiting) {
   EXPECT_LT(Unread(), afterFirstRead);
 }
 
+// A key whose bytes have all arrived is waiting, though they are read one
+// at a time.
+TEST_F(PlainDeviceOverPipe, AKeysSequenceThatHasArrivedIsWaiting) {
+  Start("\x1b[3~x");
+  ASSERT_TRUE(device_->KeyWaiting());
+  EXPECT_EQ(Unread(), 1);
+  EXPECT_EQ(device_->WaitKey(), (Key{Key::Kind::kExtended, scan::kDelete}));
+}
+
 // Nothing is read past the key taken: the rest stays for the next reader.
 TEST_F(PlainDeviceOverPipe, ReadsNothingPastTheKeyTaken) {
   Start("ab\nREST");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/fake_terminal.h"
 
 namespace radix {
@@ -107,13 +110,54 @@ TEST(RadixTest, LongLeadingZerosNeitherFailNorChangeTheResult) {
     FakeTerminal terminal;
     EXPECT_EQ(ParseInBase(std::string(254, '0') + "1", base), 1) << base;
     EXPECT_EQ(ParseInBase(std::string(255, '0'), base), 0) << base;
-    EXPECT_EQ(ParseInBase(std::string(240, '0') + "7FFFFFFF", 16), 2147483647);
+    // The largest value, written in the loop's base, behind zeros that fill
+    // the text to its 255 characters.
+    const std::string largest(FormatInBase(2147483647, base).view());
+    ASSERT_LE(largest.size(), 31u) << base;
+    EXPECT_EQ(ParseInBase(std::string(255 - largest.size(), '0') + largest, base), 2147483647)
+        << largest << " in base " << base;
     EXPECT_EQ(terminal.StreamOutput(), "") << base;
     // A text longer than 255 characters keeps its first 255: the 1 is cut.
     EXPECT_EQ(ParseInBase(std::string(255, '0') + "1", base), 0) << base;
   }
   FakeTerminal terminal;
   EXPECT_EQ(ParseInBase("1" + std::string(254, '0'), 36), -1) << "a digit beyond the place";
+}
+
+// The group size of every base, from the rule that fixes it: 4 for the
+// bases 2, 4, 8, 16 and 32, 3 for base 10, 5 for every other base, and 5 for
+// a base outside 2 to 36 too (1 and 64 are powers of two, but not listed).
+TEST(RadixTest, EveryBaseGroupsByItsOwnSize) {
+  const auto ruleSize = [](int base) {
+    for (int fours : {2, 4, 8, 16, 32}) {
+      if (base == fours) return 4u;
+    }
+    return base == 10 ? 3u : 5u;
+  };
+  // 13 digits: a partial leftmost group whatever the size (13 = 3·4 + 1 =
+  // 4·3 + 1 = 2·5 + 3).
+  const std::string digits = "123456789ABCD";
+  for (int base = -1; base <= 64; ++base) {
+    const std::size_t size = ruleSize(base);
+    const std::string grouped(GroupDigits(digits, static_cast<std::int16_t>(base)).view());
+    std::vector<std::string> groups;
+    for (std::size_t start = 0;;) {
+      const std::size_t blank = grouped.find(' ', start);
+      groups.push_back(grouped.substr(start, blank - start));
+      if (blank == std::string::npos) break;
+      start = blank + 1;
+    }
+    std::string joined;
+    for (const std::string& group : groups) joined += group;
+    EXPECT_EQ(joined, digits) << "base " << base << ": " << grouped;
+    ASSERT_EQ(groups.size(), (digits.size() + size - 1) / size)
+        << "base " << base << ": " << grouped;
+    EXPECT_EQ(groups.front().size(), digits.size() - (groups.size() - 1) * size)
+        << "base " << base << ": " << grouped;
+    for (std::size_t i = 1; i < groups.size(); ++i) {
+      EXPECT_EQ(groups[i].size(), size) << "base " << base << ": " << grouped;
+    }
+  }
 }
 
 TEST(RadixTest, FormatChecksTheBaseBeforeTheSign) {

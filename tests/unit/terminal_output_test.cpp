@@ -87,17 +87,65 @@ TEST(TerminalOutput, NothingShownLeavesNothing) {
   EXPECT_EQ(output.LeavingBytes(true), "");  // the renderer has not drawn yet
 }
 
-TEST(TerminalOutput, OutsideTheForegroundNothingIsDrawn) {
+// Outside the foreground (the terminal lost without a stop, an orphaned
+// group) nothing is drawn over the other program's screen: only the modes
+// that drawing set go back, the cursor left where it is.
+struct AwayCase {
+  const char* name;
+  void (*change)(ScreenModel&);  // what the program did before it lost the terminal
+  std::string leaving;
+};
+
+void PrintTo(const AwayCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kKeypadLocal = "\x1b[?1l\x1b>";
+
+const AwayCase kAwayCases[] = {
+    {"Drawn", [](ScreenModel&) {}, kKeypadLocal + "\x1b[0 q\x1b[0m"},
+    {"ScrollRegion",
+     [](ScreenModel& model) {
+       model.SetWindow(1, 6, 80, 24);
+       model.Write(std::string(19, '\n'));  // the window scrolls
+     },
+     kKeypadLocal + "\x1b[0 q\x1b[0m\x1b" "7\x1b[r\x1b" "8"},
+};
+
+class TerminalOutputAway : public ::testing::TestWithParam<AwayCase> {};
+
+TEST_P(TerminalOutputAway, OnlyTheModesGoBack) {
   ScreenModel model;
   TerminalOutput output(true);
-  output.StartScreen(model, Screen(true), "\x1b[0 q");
+  TerminalDescription description = Screen(true);
+  description.keypadTransmit = "\x1b[?1h\x1b=";
+  description.keypadLocal = kKeypadLocal;
+  output.StartScreen(model, description, "\x1b[0 q");
+  output.SetSize({80, 25});
   std::string sent;
+  output.Draw(sent);
+  GetParam().change(model);
   output.Draw(sent);
   model.Write("late");
   std::string pending = "not sent yet";
   output.Leave(pending, WayOut::kProgramEnd, false);
-  EXPECT_EQ(pending, "");
+  EXPECT_EQ(pending, GetParam().leaving) << "sent before: " << sent;
   EXPECT_EQ(output.LeavingBytes(true), "");  // the terminal is the shell's now
+
+  std::string again;
+  output.Leave(again, WayOut::kProgramEnd, false);
+  EXPECT_EQ(again, "") << "the modes went back already";
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalOutput, TerminalOutputAway, ::testing::ValuesIn(kAwayCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(TerminalOutput, OutsideTheForegroundBeforeDrawingNothingIsSent) {
+  ScreenModel model;
+  TerminalOutput output(true);
+  output.StartScreen(model, Screen(true), "\x1b[0 q");
+  model.Write("never shown");
+  std::string pending = "not sent yet";
+  output.Leave(pending, WayOut::kProgramEnd, false);
+  EXPECT_EQ(pending, "");
 }
 
 TEST(TerminalOutput, ANewSizeAndAResumeDrawTheWholeScreenAgain) {

@@ -158,6 +158,7 @@ TEST_F(AskValueTest, ReportsTheLeftmostBadCharacter) {
                         "VALUE (CrUp recalls) ? 7",
                         "",
                     }));
+  terminal.Flush();  // the bells are counted as they go out
   EXPECT_EQ(terminal.Bells(), 3);
   EXPECT_EQ(PreviousValue, "7");
 }
@@ -175,6 +176,7 @@ TEST_F(AskValueTest, AQuestionMarkShowsTheEditingKeysAndAnEmptyLineRings) {
                         "VALUE                ? ab",
                         "",
                     }));
+  terminal.Flush();
   EXPECT_EQ(terminal.Bells(), 1) << "the empty line only";
 }
 

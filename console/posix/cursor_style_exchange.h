@@ -10,7 +10,7 @@
 // only when no input is waiting: the answers to questions asked behind
 // type-ahead would come after it, and a way out would have to read through
 // it to take them. The answers are taken out of what the terminal sends
-// (TerminalReplies), however late they come; a stop or a way out first
+// (AnswerFilter), however late they come; a stop or a way out first
 // waits for those still outstanding, for a while after they were asked, so
 // that they do not reach the shell as typed text.
 #pragma once
@@ -20,16 +20,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/core/terminal_reply.h"
+#include "console/core/answer_filter.h"
 #include "console/posix/terminal_input.h"
 
 namespace console {
 
-class TerminalAnswers {
+class CursorStyleExchange {
  public:
-  using Clock = TerminalReplies::Clock;
+  using Clock = AnswerFilter::Clock;
 
-  TerminalAnswers();
+  CursorStyleExchange();
 
   // Screen mode starts: the questions are due when the terminal shows
   // cursor shapes.
@@ -43,17 +43,17 @@ class TerminalAnswers {
   // never asked, and the way out sets the terminal's own cursor style.
   void Ask(std::string& out, bool inputWaiting);
 
-  bool Outstanding() const { return replies_.Outstanding(); }
-  std::optional<Clock::time_point> Deadline() const { return replies_.Deadline(); }
+  bool Outstanding() const { return filter_.Outstanding(); }
+  std::optional<Clock::time_point> Deadline() const { return filter_.Deadline(); }
 
   // Bytes from the terminal: returns those that are keys, the answers taken
   // out.
-  std::string Take(std::string_view bytes, Clock::time_point now);
+  std::string Filter(std::string_view bytes, Clock::time_point now);
 
   // Ends the wait, or a hold for a late answer, once its time is up; see
-  // TerminalReplies::Release.
-  std::optional<TerminalReplies::Released> Release(Clock::time_point now) {
-    return replies_.Release(now);
+  // AnswerFilter::Release.
+  std::optional<AnswerFilter::Released> Release(Clock::time_point now) {
+    return filter_.Release(now);
   }
 
   // The sequence that gives the user's cursor style back: DECSCUSR 0 (the
@@ -61,22 +61,22 @@ class TerminalAnswers {
   const std::string& CursorRestore() const { return restore_; }
 
   // True once, after an answer has changed CursorRestore.
-  bool TakeRestoreLearned();
+  bool RestoreChanged();
 
   // The wait for the answers still outstanding, until they come or
-  // TerminalReplies::kAnswerLimit after the questions, reading through the
+  // AnswerFilter::kAnswerLimit after the questions, reading through the
   // input that stands before them; the bytes read go to accept (which passes
-  // them to Take). Nothing after the last answer is read.
+  // them to Filter). Nothing after the last answer is read.
   void AwaitRest(TerminalInput& input, const std::function<void(std::string_view)>& accept);
 
   // As AwaitRest, but only through what has arrived already: never blocks.
-  void TakeArrived(TerminalInput& input, const std::function<void(std::string_view)>& accept);
+  void ReadArrived(TerminalInput& input, const std::function<void(std::string_view)>& accept);
 
  private:
   void ReadWhileOutstanding(TerminalInput& input,
                             const std::function<void(std::string_view)>& accept, bool wait);
 
-  TerminalReplies replies_;
+  AnswerFilter filter_;
   bool due_ = false;
   bool learned_ = false;
   std::string restore_;

@@ -41,7 +41,7 @@
 
 namespace console {
 
-class TerminalReplies {
+class AnswerFilter {
  public:
   using Clock = std::chrono::steady_clock;
 

@@ -1,5 +1,5 @@
 // The terminal's answers, taken out of its input.
-#include "console/core/terminal_reply.h"
+#include "console/core/answer_filter.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ bool MayBeginRequestAnswer(std::string_view bytes) {
 
 }  // namespace
 
-std::string TerminalReplies::Feed(std::string_view bytes, Clock::time_point now) {
+std::string AnswerFilter::Feed(std::string_view bytes, Clock::time_point now) {
   std::string keys;
   for (char byte : bytes) {
     if (!attributesOutstanding_ && state_ == State::kGround) {
@@ -46,7 +46,7 @@ std::string TerminalReplies::Feed(std::string_view bytes, Clock::time_point now)
   return keys;
 }
 
-std::optional<TerminalReplies::Clock::time_point> TerminalReplies::Deadline() const {
+std::optional<AnswerFilter::Clock::time_point> AnswerFilter::Deadline() const {
   if (waiting_) return waitEnd_;
   switch (state_) {
     case State::kGround:
@@ -62,7 +62,7 @@ std::optional<TerminalReplies::Clock::time_point> TerminalReplies::Deadline() co
   return lastByteAt_ + KeyDecoder::kSequenceTimeout;
 }
 
-std::optional<TerminalReplies::Released> TerminalReplies::Release(Clock::time_point now) {
+std::optional<AnswerFilter::Released> AnswerFilter::Release(Clock::time_point now) {
   bool giveBack = false;
   if (waiting_) {
     if (now < waitEnd_) return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<TerminalReplies::Released> TerminalReplies::Release(Clock::time_po
 // is held goes on being held where it may begin a late answer (a lone ESC,
 // ESC [ ?, a cursor style answer); any other string cut off is dropped. True
 // when what is held is a key's sequence begun, to be given back at once.
-bool TerminalReplies::EndWait() {
+bool AnswerFilter::EndWait() {
   waiting_ = false;
   switch (state_) {
     case State::kGround:
@@ -109,7 +109,7 @@ bool TerminalReplies::EndWait() {
 
 // Keeps a byte of what may be an answer. Past the longest answer only the
 // fact that there was more is kept.
-void TerminalReplies::Hold(char byte, Clock::time_point now) {
+void AnswerFilter::Hold(char byte, Clock::time_point now) {
   if (held_.size() < kLongestAnswer) {
     held_ += byte;
   } else {
@@ -121,7 +121,7 @@ void TerminalReplies::Hold(char byte, Clock::time_point now) {
 
 // The held bytes and this one are keys after all, unless this one begins
 // an answer itself.
-void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& keys) {
+void AnswerFilter::PassHeld(char byte, Clock::time_point now, std::string& keys) {
   keys += held_;
   Reset();
   if (byte == escape::kEscape && attributesOutstanding_) {
@@ -132,7 +132,7 @@ void TerminalReplies::PassHeld(char byte, Clock::time_point now, std::string& ke
   }
 }
 
-void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) {
+void AnswerFilter::Step(char byte, Clock::time_point now, std::string& keys) {
   lastByteAt_ = now;
   switch (state_) {
     case State::kGround:
@@ -195,7 +195,7 @@ void TerminalReplies::Step(char byte, Clock::time_point now, std::string& keys) 
 }
 
 // The byte after a lone ESC.
-void TerminalReplies::StepEscape(char byte, Clock::time_point now, std::string& keys) {
+void AnswerFilter::StepEscape(char byte, Clock::time_point now, std::string& keys) {
   if (waiting_ && BeginsString(byte)) {
     state_ = State::kString;
     Hold(byte, now);
@@ -212,7 +212,7 @@ void TerminalReplies::StepEscape(char byte, Clock::time_point now, std::string& 
 }
 
 // held_ is ESC [ and the parameters; byte is the final byte.
-void TerminalReplies::FinishControlSequence(char byte, std::string& keys) {
+void AnswerFilter::FinishControlSequence(char byte, std::string& keys) {
   const bool attributes =
       byte == escape::kDeviceAttributes && held_.size() > 2 &&
       held_[2] == escape::kPrivateParameters &&
@@ -230,7 +230,7 @@ void TerminalReplies::FinishControlSequence(char byte, std::string& keys) {
 }
 
 // held_ is the string up to its ST: ESC P 1 $ r Ps SP q for a cursor style.
-void TerminalReplies::FinishString() {
+void AnswerFilter::FinishString() {
   const std::string string = held_;
   const bool overlong = overlong_;
   Reset();
@@ -248,7 +248,7 @@ void TerminalReplies::FinishString() {
   cursorStyle_ = style;
 }
 
-void TerminalReplies::Reset() {
+void AnswerFilter::Reset() {
   state_ = State::kGround;
   held_.clear();
   overlong_ = false;

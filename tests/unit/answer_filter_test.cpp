@@ -3,7 +3,7 @@
 // byte, keys typed around them kept in order, strings of any length consumed
 // whole, a lone Esc held until the wait ends, every way the wait ends, and
 // answers that come after it.
-#include "console/core/terminal_reply.h"
+#include "console/core/answer_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace console {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = TerminalReplies::Clock;
+using Clock = AnswerFilter::Clock;
 
 const Clock::time_point kStart{1000s};
 
@@ -77,13 +77,13 @@ class Replies : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(Replies, InOneReadAndSplitAtEveryByte) {
   const ReplyCase& reply = GetParam();
   {
-    TerminalReplies replies;
+    AnswerFilter replies;
     replies.Expect(kStart);
     EXPECT_EQ(replies.Feed(reply.input, kStart), reply.keys);
     EXPECT_EQ(replies.CursorStyle(), reply.cursorStyle);
     EXPECT_EQ(replies.Waiting(), reply.waiting);
   }
-  TerminalReplies replies;
+  AnswerFilter replies;
   replies.Expect(kStart);
   std::string keys;
   for (char byte : reply.input) keys += replies.Feed(std::string(1, byte), kStart);
@@ -92,11 +92,11 @@ TEST_P(Replies, InOneReadAndSplitAtEveryByte) {
   EXPECT_EQ(replies.Waiting(), reply.waiting) << "byte by byte";
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalReplies, Replies, ::testing::ValuesIn(kReplies),
+INSTANTIATE_TEST_SUITE_P(AnswerFilter, Replies, ::testing::ValuesIn(kReplies),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(TerminalReplies, BeforeTheQuestionsEverythingPasses) {
-  TerminalReplies replies;
+TEST(AnswerFilter, BeforeTheQuestionsEverythingPasses) {
+  AnswerFilter replies;
   EXPECT_EQ(replies.Feed(kAttributes, kStart), kAttributes);
   EXPECT_FALSE(replies.Waiting());
   EXPECT_FALSE(replies.Deadline().has_value());
@@ -104,11 +104,11 @@ TEST(TerminalReplies, BeforeTheQuestionsEverythingPasses) {
 
 // The answers split by a slow link: a lone ESC is held until the next byte
 // or the wait's end, and the wait goes on while an answer is arriving.
-TEST(TerminalReplies, SplitAnswersAreConsumedWhole) {
+TEST(AnswerFilter, SplitAnswersAreConsumedWhole) {
   const std::string style = "\x1bP1$r2 q\x1b\\";
   const std::string answers = style + "\x1b[?64;1c";
   for (std::size_t split = 1; split < answers.size(); ++split) {
-    TerminalReplies replies;
+    AnswerFilter replies;
     replies.Expect(kStart);
     const auto late = kStart + 300ms;
     EXPECT_EQ(replies.Feed(answers.substr(0, split), late), "") << split;
@@ -138,7 +138,7 @@ struct TimedCase {
 
 void PrintTo(const TimedCase& timed, std::ostream* out) { *out << timed.name; }
 
-constexpr auto kLate = TerminalReplies::kWait + 200ms;  // after the wait
+constexpr auto kLate = AnswerFilter::kWait + 200ms;  // after the wait
 
 const std::vector<TimedCase> kTimedCases = {
     // During the wait every string form is the terminal's, ended by ST alone
@@ -163,22 +163,22 @@ const std::vector<TimedCase> kTimedCases = {
     // The wait ends by its time: a lone Esc held is the Esc key; a key's
     // sequence cut at that moment goes on to the key decoder whole.
     {"TimeLimitWithLoneEsc",
-     {{TerminalReplies::kWait - 10ms, "\x1b", ""}, {kLate, "", "\x1b"}},
+     {{AnswerFilter::kWait - 10ms, "\x1b", ""}, {kLate, "", "\x1b"}},
      {},
      true},
     {"TimeLimitWithCutSequence",
-     {{TerminalReplies::kWait - 10ms, "\x1b[1", ""},
-      {2 * TerminalReplies::kWait - 11ms, "", ""},
-      {2 * TerminalReplies::kWait - 10ms, "", "\x1b[1"},
-      {2 * TerminalReplies::kWait, "~", "~"}},
+     {{AnswerFilter::kWait - 10ms, "\x1b[1", ""},
+      {2 * AnswerFilter::kWait - 11ms, "", ""},
+      {2 * AnswerFilter::kWait - 10ms, "", "\x1b[1"},
+      {2 * AnswerFilter::kWait, "~", "~"}},
      {},
      true},
     // An answer still arriving keeps the wait going; one that stops
     // arriving is dropped, not typed.
     {"AnswerStillArriving",
-     {{TerminalReplies::kWait - 100ms, "\x1bP1$r2", ""},
-      {TerminalReplies::kWait + 300ms, " q\x1b\\", ""},
-      {TerminalReplies::kWait + 310ms, kAttributes, ""}},
+     {{AnswerFilter::kWait - 100ms, "\x1bP1$r2", ""},
+      {AnswerFilter::kWait + 300ms, " q\x1b\\", ""},
+      {AnswerFilter::kWait + 310ms, kAttributes, ""}},
      "2",
      false},
     // An answer whose bytes pause across the wait's end is still one.
@@ -248,7 +248,7 @@ TEST_P(TimedReplies, WholeAndInOrder) {
   const TimedCase& timed = GetParam();
   for (const bool byteByByte : {false, true}) {
     SCOPED_TRACE(byteByByte ? "byte by byte" : "in one read");
-    TerminalReplies replies;
+    AnswerFilter replies;
     replies.Expect(kStart);
     const auto release = [&replies](Clock::time_point now) {
       const auto released = replies.Release(now);
@@ -275,22 +275,22 @@ TEST_P(TimedReplies, WholeAndInOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalReplies, TimedReplies, ::testing::ValuesIn(kTimedCases),
+INSTANTIATE_TEST_SUITE_P(AnswerFilter, TimedReplies, ::testing::ValuesIn(kTimedCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A lone Esc that no answer follows is released when the wait ends, with
 // the time it came, so that the key decoder decides it at once; after the
 // wait the key decoder's own time limits hold, counted once. The answers
 // are worth waiting for until kAnswerLimit after the questions.
-TEST(TerminalReplies, ReleasedBytesKeepTheirTime) {
-  TerminalReplies replies;
+TEST(AnswerFilter, ReleasedBytesKeepTheirTime) {
+  AnswerFilter replies;
   replies.Expect(kStart);
-  EXPECT_EQ(replies.AnswersDue(), kStart + TerminalReplies::kAnswerLimit);
-  EXPECT_EQ(replies.Deadline(), kStart + TerminalReplies::kWait);
+  EXPECT_EQ(replies.AnswersDue(), kStart + AnswerFilter::kAnswerLimit);
+  EXPECT_EQ(replies.Deadline(), kStart + AnswerFilter::kWait);
   EXPECT_EQ(replies.Feed("\x1b", kStart + 100ms), "");
-  EXPECT_EQ(replies.Deadline(), kStart + TerminalReplies::kWait) << "a lone ESC is no answer";
-  EXPECT_FALSE(replies.Release(kStart + TerminalReplies::kWait - 1ms).has_value());
-  const auto released = replies.Release(kStart + TerminalReplies::kWait);
+  EXPECT_EQ(replies.Deadline(), kStart + AnswerFilter::kWait) << "a lone ESC is no answer";
+  EXPECT_FALSE(replies.Release(kStart + AnswerFilter::kWait - 1ms).has_value());
+  const auto released = replies.Release(kStart + AnswerFilter::kWait);
   ASSERT_TRUE(released.has_value());
   EXPECT_EQ(released->bytes, "\x1b");
   EXPECT_EQ(released->arrived, kStart + 100ms);

@@ -1,5 +1,5 @@
 // Fuzz target for the filter that takes the terminal's answers out of its
-// input (TerminalReplies): any bytes, in chunks at any times, with the
+// input (AnswerFilter): any bytes, in chunks at any times, with the
 // questions asked at any point (or never), and Release called whenever the
 // deadline it gives has come, as the console does.
 //
@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/core/terminal_reply.h"
+#include "console/core/answer_filter.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
 
-using console::TerminalReplies;
+using console::AnswerFilter;
 using fuzz::Fail;
 using fuzz::Printable;
 using fuzz::Require;
@@ -60,7 +60,7 @@ class Session {
 
   // Time passes; Release is called at every deadline met on the way.
   void Pass(std::chrono::milliseconds time) {
-    const TerminalReplies::Clock::time_point end = now_ + time;
+    const AnswerFilter::Clock::time_point end = now_ + time;
     for (int calls = 0;; ++calls) {
       const auto deadline = replies_.Deadline();
       if (!asked_) Require(!deadline, "a deadline before any question");
@@ -101,8 +101,8 @@ class Session {
   }
 
   bool noEscape_;
-  TerminalReplies replies_;
-  TerminalReplies::Clock::time_point now_{std::chrono::hours(1)};
+  AnswerFilter replies_;
+  AnswerFilter::Clock::time_point now_{std::chrono::hours(1)};
   bool asked_ = false;
   std::string fed_;
   std::string given_;

@@ -405,8 +405,10 @@ class Session {
   // change by itself must redraw too.
   void Resize(TerminalSize size, bool invalidate = true) {
     // Against the size of the last render; rows below the 25th are never
-    // drawn, so a change there alone is none.
-    const bool changed = size.columns != rendered_.columns ||
+    // drawn, so a change there alone is none, nor is one among widths that
+    // all reach past the farthest column drawn.
+    const bool changed = std::min(size.columns, console::kFarthestDrawn) !=
+                             std::min(rendered_.columns, console::kFarthestDrawn) ||
                          std::min(size.rows, kScreenRows) != std::min(rendered_.rows, kScreenRows);
     size_ = size;
     terminal_ = Terminal(size.columns, size.rows, fillsInPen_, shiftsInDefault_);

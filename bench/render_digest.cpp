@@ -1,5 +1,5 @@
 // One digest of every byte the screen output builds: the renderer's bytes
-// (each Render and each Finish) and stream text, over fixed pseudo-random
+// (each Render and each Leave) and stream text, over fixed pseudo-random
 // runs of screen model operations, for five terminal sizes, with and without
 // background colour erase, in three character sets. The runs are fixed (own
 // generator, fixed seeds), so two builds print the same lines exactly when
@@ -182,7 +182,7 @@ void RandomStep(console::ScreenModel& model, Random& random) {
   }
 }
 
-// The renderer's bytes for one run: every Render and Finish, in order.
+// The renderer's bytes for one run: every Render and Leave, in order.
 std::string RenderRun(std::uint64_t seed, console::TerminalSize size, bool bce,
                       console::CharacterSet set) {
   Random random(seed);
@@ -201,11 +201,11 @@ std::string RenderRun(std::uint64_t seed, console::TerminalSize size, bool bce,
     if (random.OneIn(80)) renderer.Invalidate();  // a resume
     if (random.OneIn(150)) {                      // a stop: the way out, then back
       bytes += renderer.Render(model, model.TakeEvents(), size);
-      bytes += renderer.Finish(model, size);
+      bytes += renderer.Leave(model, size);
     }
   }
   bytes += renderer.Render(model, model.TakeEvents(), size);
-  bytes += renderer.Finish(model, size);
+  bytes += renderer.Leave(model, size);
   return bytes;
 }
 

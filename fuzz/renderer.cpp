@@ -3,7 +3,7 @@
 // and then one of about kFarthestDrawn columns or rows, where the renderer
 // stops drawing; beyond it nothing is checked) by
 // ScreenRenderer as the console does it (a render at every flush, a fresh
-// render after a resize, Finish when the program stops or ends), with or
+// render after a resize, Leave when the program stops or ends), with or
 // without background colour erase and cursor shapes.
 //
 // The bytes go to a small terminal emulator that knows only the sequences
@@ -28,7 +28,7 @@
 //   outside the 80x25 screen black blanks; the cursor where the model has it; the
 //   model's cursor shape, or no shape at all without cursor shapes; one
 //   bell per bell.
-// - Finish leaves the whole screen as scroll region, the default colours,
+// - Leave sets the whole screen as scroll region, the default colours,
 //   the cursor at the start of a row below everything written, that row and
 //   every row below it blank in the default colours, and the restore shape
 //   where a shape was shown (none sent otherwise).
@@ -415,21 +415,21 @@ class Session {
     if (invalidate || !changed) renderer_.Invalidate();
   }
 
-  // Ctrl-Z and a resume, or the end: the screen as it stands, then Finish;
+  // Ctrl-Z and a resume, or the end: the screen as it stands, then Leave;
   // back from the stop the terminal holds whatever the shell wrote.
   [[clang::no_sanitize("coverage")]] void Stop() {
     Render();
     const int shapeBefore = terminal_.Shape();
-    terminal_.Apply(renderer_.Finish(model_, size_));
-    Require(terminal_.FullRegion(), "Finish must leave the whole screen as scroll region");
-    Require(terminal_.Pen() == Attribute{}, "Finish must leave the default colours");
+    terminal_.Apply(renderer_.Leave(model_, size_));
+    Require(terminal_.FullRegion(), "Leave must leave the whole screen as scroll region");
+    Require(terminal_.Pen() == Attribute{}, "Leave must leave the default colours");
     if (shapeShown_) {
-      Require(terminal_.Shape() == restoreShape_, "Finish must give the user's cursor shape back");
+      Require(terminal_.Shape() == restoreShape_, "Leave must give the user's cursor shape back");
     } else {
-      Require(terminal_.Shape() == shapeBefore, "Finish sent a shape where none was shown");
+      Require(terminal_.Shape() == shapeBefore, "Leave sent a shape where none was shown");
     }
     shapeShown_ = false;
-    Require(terminal_.Column() == 1, "Finish must leave the cursor at the start of a row");
+    Require(terminal_.Column() == 1, "Leave must leave the cursor at the start of a row");
     // The row below the lowest one with something on it (anything but a
     // blank on black or in the default colours), or the cursor's row if that
     // is lower; a line feed when it lies below the terminal.
@@ -446,12 +446,12 @@ class Session {
     }
     fresh = std::max(fresh, model_.ScreenRow()) - ViewOf(model_, size_).rowOffset;
     Require(terminal_.Row() == std::min(fresh, size_.rows),
-            "Finish left the cursor on the wrong row");
+            "Leave left the cursor on the wrong row");
     for (int row = terminal_.Row(); row <= size_.rows; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
         if (Undrawn(column, row)) continue;
         Require(BlankOnTerminal(terminal_.At(column, row)),
-                "Finish must leave the rows from the cursor's down blank in the default colours");
+                "Leave must leave the rows from the cursor's down blank in the default colours");
       }
     }
     Resize(size_);
@@ -510,7 +510,7 @@ class Session {
   bool fillsInPen_;
   bool shiftsInDefault_;
   int restoreShape_;
-  bool shapeShown_ = false;      // since the last Finish
+  bool shapeShown_ = false;      // since the last Leave
   TerminalSize rendered_{0, 0};  // the size of the last render
   ScreenModel model_;
   ScreenRenderer renderer_;

@@ -385,7 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto start = provider.ConsumeIntegral<std::uint8_t>();
         const auto end = provider.ConsumeIntegral<std::uint8_t>();
         model.SetCursorShape(start, end);
-        Require(model.CursorShapeSet() && model.GetCursorShape().start == (start & ~0x20) &&
+        Require(model.GetCursorShape().start == (start & ~0x20) &&
                     model.GetCursorShape().end == end,
                 "SetCursorShape must set a visible shape");
         break;

@@ -3,10 +3,10 @@
 // CHA, CUF, CUB, BS, CR), ICH and DCH, erases (EL, ED), the scroll region
 // (DECSTBM) and LF at its bottom, to scroll the window or, on a terminal
 // smaller than the model, the whole screen, the cursor's shape (DECSCUSR),
-// a visible cursor (DECTCEM) and, at Finish, the sequence that gives the
+// a visible cursor (DECTCEM) and, at Leave, the sequence that gives the
 // user's cursor shape back. The terminal's own keypad transmit sequences
 // (terminfo's smkx and rmkx) start every full redraw after Invalidate and
-// end Finish.
+// end Leave.
 //
 // Blanks that the terminal makes itself (by scrolling, erasing) are relied
 // on only as far as its capabilities allow: with background colour erase
@@ -31,15 +31,14 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/core/capabilities.h"
 #include "console/core/character_set.h"
 #include "console/core/escape_sequences.h"
+#include "console/core/front_buffer.h"
 #include "console/core/screen_model.h"
-#include "console/core/shown_cells.h"
 
 namespace console {
 
@@ -52,22 +51,6 @@ struct TerminalSize {
 // claims, the renderer draws within them and writes nothing beyond.
 inline constexpr int kFarthestDrawn = 1000;
 
-// The ANSI colour of a PC colour: bits 0 and 2 swapped (PC blue 1 is ANSI 4).
-int AnsiColour(int pcColour);
-
-// The SGR sequence that selects the attribute from any previous one.
-std::string AttributeSequence(const Attribute& attribute);
-
-// The shortest SGR sequence that changes the attribute from one to another.
-std::string AttributeChange(const Attribute& from, const Attribute& to);
-
-// The DECSCUSR sequence for a shape: 4 or more scan lines show as a block.
-std::string CursorShapeSequence(const CursorShape& shape);
-
-// Appends the terminal form of codes written in stream mode: 7, 8, 10 and 13
-// as control characters, every other code as its glyph in the set.
-void AppendStreamText(std::string& out, std::string_view codes, CharacterSet set);
-
 class ScreenRenderer {
  public:
   // Glyphs go out in the terminal's character set.
@@ -78,15 +61,15 @@ class ScreenRenderer {
   // relies on no fill; without cursor shapes it sends no DECSCUSR.
   void SetCapabilities(const TerminalCapabilities& capabilities) { capabilities_ = capabilities; }
 
-  // The sequence that gives the user's own cursor shape back at Finish, when
+  // The sequence that gives the user's own cursor shape back at Leave, when
   // a shape was shown.
-  void SetCursorRestore(std::string sequence) { cursorRestore_ = std::move(sequence); }
+  void SetCursorRestore(std::string sequence) { modes_.cursorRestore = std::move(sequence); }
 
   // The terminal's sequences that turn keypad transmit mode on (sent first
-  // in the full redraw after Invalidate or Finish) and off (sent at Finish).
+  // in the full redraw after Invalidate or Leave) and off (sent at Leave).
   void SetKeypadSequences(std::string enter, std::string leave) {
-    keypadEnter_ = std::move(enter);
-    keypadLeave_ = std::move(leave);
+    modes_.keypadEnter = std::move(enter);
+    modes_.keypadLeave = std::move(leave);
   }
 
   // Forgets what the terminal shows: the next Render clears it and draws
@@ -106,16 +89,17 @@ class ScreenRenderer {
                      TerminalSize size);
 
   // The bytes that leave the terminal clean after the last Render: keypad
-  // transmit off, whole screen scroll region, default colours, the cursor at the start of a
-  // fresh row below the last written one and that row and every row below
-  // it erased (so that the shell's prompt starts on a clean line of the
-  // terminal's own background), a visible cursor and, when a shape was
-  // shown, the user's shape. The next Render draws everything again.
-  std::string Finish(const ScreenModel& model, TerminalSize size);
+  // transmit off, whole screen scroll region, default colours, the cursor at
+  // the start of a fresh row below the last written one and that row and
+  // every row below it erased (so that the shell's prompt starts on a clean
+  // line of the terminal's own background), a visible cursor and, when a
+  // shape was shown, the user's shape. The next Render draws everything
+  // again.
+  std::string Leave(const ScreenModel& model, TerminalSize size);
 
-  // The bytes that Finish would send now, with nothing forgotten: what a
+  // The bytes that Leave would send now, with nothing forgotten: what a
   // fatal signal sends, so that every way out leaves the same terminal.
-  std::string FinishSequence(const ScreenModel& model, TerminalSize size) const;
+  std::string LeavingBytes(const ScreenModel& model, TerminalSize size) const;
 
   // The terminal is another program's now (the program lost the foreground):
   // the modes set are undone with nothing drawn and the cursor left where
@@ -125,55 +109,101 @@ class ScreenRenderer {
   std::string LeaveModes();
 
  private:
+  // Where the terminal stands over the model: its size as far as it is
+  // drawn (kFarthestDrawn at most), and the model's cell shown at its
+  // top-left corner, less one.
+  struct View {
+    int columns = 0;
+    int rows = 0;  // the rows that show the model: at most its 25
+    int terminalRows = 0;
+    int columnOffset = 0;
+    int rowOffset = 0;
+    // The terminal's columns that show cells of the model.
+    int DrawnColumns() const { return std::min(columns, kScreenColumns - columnOffset); }
+    bool SameSize(const View& other) const {
+      return columns == other.columns && rows == other.rows && terminalRows == other.terminalRows;
+    }
+  };
+  static View ViewOf(const ScreenModel& model, TerminalSize size);
+
+  // The first and last of the model's columns whose cells the terminal
+  // shows otherwise than wanted; 0 and 0 where none.
+  struct Changes {
+    int first = 0;
+    int last = 0;
+  };
+
+  // The user's own modes, given back on the way out.
+  struct UserModes {
+    std::string cursorRestore{escape::kDefaultCursorStyle};
+    std::string keypadEnter;
+    std::string keypadLeave;
+  };
+
+  // The cursor shape on the terminal.
+  struct ShapeShown {
+    CursorShape shape{};
+    bool sent = false;   // shape stands on the terminal
+    bool shown = false;  // a shape was sent since the last Leave
+  };
+
   // What the terminal's cell should show: the model's cell there, or a
   // black blank right of the model.
   Cell Wanted(const ScreenModel& model, int column, int row) const;
-  // The terminal's columns that show cells of the model.
-  int DrawnColumns() const { return std::min(columns_, kScreenColumns - columnOffset_); }
+  // The terminal's column that the model's cursor ends in on the row; 0
+  // when it ends on another row.
+  int CursorColumnOn(const ScreenModel& model, int row) const;
   // A blank that the terminal makes while its colours are these, by a
   // scroll or an erase (ShiftFill: by ICH or DCH).
   Cell Fill(const Attribute& pen) const;
+  // The blanks that ICH and DCH open take the current background.
+  bool ShiftsFillWithBackground() const {
+    return capabilities_.backgroundColourErase && capabilities_.shiftsFillWithBackground;
+  }
+
+  // A full redraw: the terminal cleared, the rows below the model blackened.
   void Reset(std::string& out, const ScreenModel& model);
-  void MoveTo(std::string& out, int column, int row);
-  void SetPen(std::string& out, const Attribute& attribute);
-  void SetRegion(std::string& out, int top, int bottom);
+  // The colours that most cells want: the clear's, with background colour
+  // erase.
+  Attribute MostWanted(const ScreenModel& model) const;
+  void BlackenBelowModel(std::string& out);
+
+  // Scrolls: the whole screen when the cursor went below the rows shown,
+  // the full-width windows that scrolled.
+  void ScrollScreenUp(std::string& out, const ScreenModel& model, int rows);
+  void ScrollWindow(std::string& out, const ScreenEvent& event);
   void LineFeedAtBottom(std::string& out, int top, int bottom);
-  void Scroll(std::string& out, const ScreenEvent& event);
+
+  // A row brought up to date, in steps.
+  void DrawRow(std::string& out, const ScreenModel& model, int row);
+  Changes FindChanges(const ScreenModel& model, int row) const;
   // Shifts the row's text with ICH or DCH where PlanRowShift finds that
   // cheaper than drawing it.
   void ShiftRow(std::string& out, const ScreenModel& model, int row);
+  void InsertBlanks(std::string& out, int row, int column, int count);
+  void DeleteCells(std::string& out, int row, int column, int count, const Attribute& pen);
   // The column from which an erase to the end of the row draws the row's
   // last cells, or 0 where they are better written.
   int ErasableTail(const ScreenModel& model, int row) const;
-  void DrawRow(std::string& out, const ScreenModel& model, int row);
+  void EraseTail(std::string& out, const ScreenModel& model, int row, int column);
+  void DrawChanges(std::string& out, const ScreenModel& model, int row, Changes changes);
+  void DrawCells(std::string& out, const ScreenModel& model, int row, int from, int to);
+  void DrawCell(std::string& out, const ScreenModel& model, int row, int column);
+  void RewriteGapBefore(std::string& out, const ScreenModel& model, int row, int column);
+  void KeepOutsideBlack(std::string& out, const ScreenModel& model, int row);
 
-  // What the terminal shows: rows 1 .. rows_, columns 1 .. columns_, in the
-  // terminal's coordinates.
-  ShownCells shown_;
+  void ShowCursorShape(std::string& out, const ScreenModel& model);
+
+  FrontBuffer front_;
+  View view_;
+  bool valid_ = false;  // front_ is what the terminal shows
+  ShapeShown shape_;
+  CharacterSet characterSet_ = CharacterSet::kUtf8;
+  TerminalCapabilities capabilities_{};
+  UserModes modes_;
   // A row of what the terminal shows and of Wanted cells, for PlanRowShift.
   std::vector<Cell> shownRow_;
   std::vector<Cell> wantedRow_;
-  // The terminal's size, as far as it is drawn (kFarthestDrawn at most).
-  int columns_ = 0;
-  int rows_ = 0;          // the rows that show the model: at most its 25
-  int terminalRows_ = 0;
-  // The model's cell shown at the terminal's top-left corner, less one.
-  int columnOffset_ = 0;
-  int rowOffset_ = 0;
-  bool valid_ = false;
-  Attribute pen_{};       // the terminal's current SGR state
-  int cursorColumn_ = 0;  // the terminal's cursor; 0 when unknown
-  int cursorRow_ = 0;
-  int regionTop_ = 0;  // the scroll region set; 0 for the whole screen
-  int regionBottom_ = 0;
-  bool shapeSent_ = false;   // shape_ stands on the terminal
-  bool shapeShown_ = false;  // a shape was sent since the last Finish
-  CursorShape shape_{};
-  CharacterSet characterSet_ = CharacterSet::kUtf8;
-  TerminalCapabilities capabilities_{};
-  std::string cursorRestore_{escape::kDefaultCursorStyle};
-  std::string keypadEnter_;
-  std::string keypadLeave_;
 };
 
 }  // namespace console

@@ -110,7 +110,6 @@ std::string ScreenModel::TrimmedRowCodes(int row) const {
 
 void ScreenModel::SetCursorShape(std::uint8_t start, std::uint8_t end) {
   shape_ = CursorShape{static_cast<std::uint8_t>(start & ~0x20), end};
-  shapeSet_ = true;
 }
 
 void ScreenModel::SetRecording(bool recording, bool transcript) {

@@ -120,7 +120,6 @@ class ScreenModel {
   // cursor, and every shape that is set must be a visible cursor.
   void SetCursorShape(std::uint8_t start, std::uint8_t end);
   const CursorShape& GetCursorShape() const { return shape_; }
-  bool CursorShapeSet() const { return shapeSet_; }
 
   // Events are kept only while recording (screen mode); rows left only while
   // keeping a transcript (plain text without a terminal).
@@ -138,7 +137,6 @@ class ScreenModel {
   int row_ = 1;
   Attribute attribute_{};
   CursorShape shape_{};
-  bool shapeSet_ = false;
   bool recording_ = false;
   bool transcript_ = false;
   std::vector<ScreenEvent> events_;

@@ -44,15 +44,13 @@ void ShownCells::Reset(int columns, int rows, const Cell& cell) {
   }
 }
 
-Cell ShownCells::At(int column, int row) const {
-  const Row& shown = RowAt(row);
-  if (column <= kept_) return shown.cells[static_cast<std::size_t>(column - 1)];
+Cell ShownCells::InRuns(const Row& row, int column) const {
   int start = kept_ + 1;
-  for (const Run& run : shown.runs) {
+  for (const Run& run : row.runs) {
     if (column < start + run.count) return run.cell;
     start += run.count;
   }
-  return shown.runs.back().cell;  // not reached: the runs cover the row
+  return row.runs.back().cell;  // not reached: the runs cover the row
 }
 
 void ShownCells::Set(int column, int row, const Cell& cell) {
@@ -132,7 +130,9 @@ int ShownCells::FirstUnlike(int row, int column, const Cell& cell) const {
 void ShownCells::CopyRow(int row, std::vector<Cell>& cells) const {
   const Row& shown = RowAt(row);
   cells.assign(shown.cells.begin(), shown.cells.end());
-  for (const Run& run : shown.runs) cells.insert(cells.end(), static_cast<std::size_t>(run.count), run.cell);
+  for (const Run& run : shown.runs) {
+    cells.insert(cells.end(), static_cast<std::size_t>(run.count), run.cell);
+  }
 }
 
 ShownCells::Runs ShownCells::AsRuns(const Row& row) const {

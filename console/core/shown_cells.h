@@ -2,8 +2,8 @@
 // 1 .. at most the model's 25, every column of the terminal that the
 // renderer draws. The columns that can hold the model's cells (1 .. 80) are
 // kept cell by cell; those right of them, which show black blanks nearly
-// always, as runs of one cell each, so that what is kept does not grow with
-// the width a terminal claims.
+// always, as runs (a cell and how many columns show it), so that what is
+// kept does not grow with the width a terminal claims.
 //
 // Columns and rows are 1-based, as on the terminal.
 #pragma once
@@ -19,7 +19,11 @@ class ShownCells {
   // Every cell of a terminal of this size shows the cell.
   void Reset(int columns, int rows, const Cell& cell);
 
-  Cell At(int column, int row) const;
+  Cell At(int column, int row) const {
+    const Row& shown = RowAt(row);
+    if (column <= kept_) return shown.cells[static_cast<std::size_t>(column - 1)];
+    return InRuns(shown, column);
+  }
   void Set(int column, int row, const Cell& cell);
 
   // The row shows the cell from the column to its end (an erase).
@@ -52,6 +56,8 @@ class ShownCells {
   };
   using Runs = std::vector<Run>;
 
+  // The cell of a column right of those kept cell by cell.
+  Cell InRuns(const Row& row, int column) const;
   // The whole row as runs, and back.
   Runs AsRuns(const Row& row) const;
   void FromRuns(Row& row, const Runs& runs) const;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/escape_sequences.h"
-#include "console/core/renderer.h"
 #include "console/core/terminal_names.h"
 
 namespace console {

@@ -7,7 +7,7 @@
 
 namespace console {
 
-void Transcript::Take(ScreenModel& model, std::string& out) {
+void Transcript::Render(ScreenModel& model, std::string& out) {
   for (const ScreenEvent& event : model.TakeEvents()) {
     if (event.kind == ScreenEvent::Kind::kRowLeft) {
       if (lineEndShown_) {

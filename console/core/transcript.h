@@ -23,7 +23,7 @@ class Transcript {
   // rest of every row left, with a line end), then the part of the cursor's
   // row not yet written, with no line end. A row that changed
   // where it was already written is written again whole on a fresh line.
-  void Take(ScreenModel& model, std::string& out);
+  void Render(ScreenModel& model, std::string& out);
 
   // At the end: appends the rest of the row the cursor is on, which has not
   // been left, without trailing blanks and without a line end of its own.
@@ -41,7 +41,7 @@ class Transcript {
   void Shown(std::string_view codes, bool lineEnded);
 
   // After a stop: the part of the current row written so far goes out again
-  // at the next Take, from its first column, on the fresh line that the
+  // at the next Render, from its first column, on the fresh line that the
   // shell leaves after its own messages.
   void WriteRowAgain() {
     written_.clear();

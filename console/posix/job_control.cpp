@@ -134,7 +134,7 @@ void JobControl::Stop(const std::function<void()>& leave) {
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);
   signals::SetHandler(SIGTSTP, signals::Record);
-  signals::gotContinue = 0;
+  signals::Forget(signals::Recorded::kContinue);
 }
 
 TerminalInput::Result JobControl::AwaitForeground(TerminalInput& input) {

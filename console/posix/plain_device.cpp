@@ -10,14 +10,15 @@
 #include <string>
 #include <utility>
 
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/key_source.h"
-#include "console/core/renderer.h"
 #include "console/core/transcript.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/posix_io.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
+#include "console/posix/way_out.h"
 
 namespace console {
 
@@ -125,21 +126,21 @@ class PlainDevice final : public Device {
       if (transcript_.RowStarted()) out_ += kLineEnd;
     }
     SendPending();
-    std::exit(code);
+    EndProcess(WayOut::kEnd, code);
   }
 
  private:
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
   void TakeContinue() {
-    if (!signals::Take(signals::gotContinue)) return;
+    if (!signals::Take(signals::Recorded::kContinue)) return;
     reader_.Forget();
     echoing_ = EchoingTerminal();
     if (model_ != nullptr) transcript_.WriteRowAgain();
   }
 
   void TakeTranscript() {
-    if (model_ != nullptr) transcript_.Take(*model_, out_);
+    if (model_ != nullptr) transcript_.Render(*model_, out_);
   }
 
   // Waits until the deadline at most (none: no limit) for bytes, and feeds

@@ -16,6 +16,24 @@ namespace {
 
 int wakePipe[2] = {-1, -1};
 
+// What the handlers recorded, by Recorded's value.
+volatile std::sig_atomic_t recorded[5] = {};
+volatile std::sig_atomic_t recordedEnd = 0;
+
+volatile std::sig_atomic_t& Flag(Recorded what) { return recorded[static_cast<int>(what)]; }
+
+// The bytes live in two buffers, and the main flow fills the one not in use
+// before it switches, so that a signal never sees half of them.
+struct FatalRestore {
+  int fd = -1;
+  termios settings{};
+  volatile std::sig_atomic_t restoreSettings = 0;
+  char bytes[2][kFatalBytesCapacity]{};
+  std::size_t length[2]{};
+  volatile std::sig_atomic_t current = 0;
+};
+FatalRestore fatalRestore;
+
 // Async-signal-safe throughout: fcntl, poll, write, tcgetpgrp, getpgrp,
 // tcsetattr. SIGTTOU is blocked while it runs (see InstallHandlers), so that
 // neither the write nor tcsetattr can stop a process outside the
@@ -33,6 +51,7 @@ void RestoreOnFatalSignal(int signal) {
                     kWayOutWait);
       }
     }
+    // A failure here has no remedy: the process dies in the next line.
     if (fatalRestore.restoreSettings) tcsetattr(fatalRestore.fd, TCSANOW, &fatalRestore.settings);
   }
   std::signal(signal, SIG_DFL);
@@ -59,34 +78,26 @@ void SetHandlerUnlessIgnored(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-volatile std::sig_atomic_t anySignal = 0;
-volatile std::sig_atomic_t gotInterrupt = 0;
-volatile std::sig_atomic_t gotStop = 0;
-volatile std::sig_atomic_t gotContinue = 0;
-volatile std::sig_atomic_t gotResize = 0;
-volatile std::sig_atomic_t gotEnd = 0;
-FatalRestore fatalRestore;
-
 void Record(int signal) {
   const int savedErrno = errno;
   switch (signal) {
     case SIGINT:
-      gotInterrupt = 1;
+      Flag(Recorded::kInterrupt) = 1;
       break;
     case SIGTSTP:
-      gotStop = 1;
+      Flag(Recorded::kStop) = 1;
       break;
     case SIGCONT:
-      gotContinue = 1;
+      Flag(Recorded::kContinue) = 1;
       break;
     case SIGWINCH:
-      gotResize = 1;
+      Flag(Recorded::kResize) = 1;
       break;
     default:
-      gotEnd = signal;
+      recordedEnd = signal;
       break;
   }
-  anySignal = 1;
+  Flag(Recorded::kAny) = 1;
   if (wakePipe[1] >= 0) {
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(wakePipe[1], &byte, 1);
@@ -94,11 +105,31 @@ void Record(int signal) {
   errno = savedErrno;
 }
 
-bool Take(volatile std::sig_atomic_t& flag) {
-  if (flag == 0) return false;
-  flag = 0;
+bool Take(Recorded what) {
+  if (Flag(what) == 0) return false;
+  Flag(what) = 0;
   return true;
 }
+
+bool IsRecorded(Recorded what) { return Flag(what) != 0; }
+
+void Forget(Recorded what) { Flag(what) = 0; }
+
+int PendingEnd() { return recordedEnd; }
+
+void ForgetAll() {
+  for (volatile std::sig_atomic_t& flag : recorded) flag = 0;
+  recordedEnd = 0;
+}
+
+void SetFatalTerminal(int fd, const termios& settings) {
+  fatalRestore.settings = settings;
+  fatalRestore.fd = fd;
+}
+
+void ForgetFatalTerminal() { fatalRestore.fd = -1; }
+
+void SetFatalSettingsChanged(bool changed) { fatalRestore.restoreSettings = changed ? 1 : 0; }
 
 int WakeDescriptor() { return wakePipe[0]; }
 

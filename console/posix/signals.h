@@ -13,20 +13,36 @@
 
 namespace console::signals {
 
-// What the handlers recorded. Each flag is taken (read and cleared) by the
-// main flow with Take.
-extern volatile std::sig_atomic_t anySignal;
-extern volatile std::sig_atomic_t gotInterrupt;
-extern volatile std::sig_atomic_t gotStop;
-extern volatile std::sig_atomic_t gotContinue;
-extern volatile std::sig_atomic_t gotResize;
+// What the handlers record, each taken (read and cleared) by the main flow.
+enum class Recorded {
+  kAny,        // any signal at all since the last take
+  kInterrupt,  // SIGINT: the break key
+  kStop,       // SIGTSTP: Ctrl-Z
+  kContinue,   // SIGCONT
+  kResize,     // SIGWINCH
+};
+
+// True when it was recorded; clears it.
+bool Take(Recorded what);
+
+// True when it was recorded; leaves it recorded.
+bool IsRecorded(Recorded what);
+
+// Clears it, as if it had been taken.
+void Forget(Recorded what);
+
 // The number of the last signal recorded whose default action ends the
 // process: SIGTERM, SIGHUP and every other such signal that does not come
-// from a fault (SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals...).
-extern volatile std::sig_atomic_t gotEnd;
+// from a fault (SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, the real-time signals...);
+// 0 when none came. It stays recorded: the process ends by it.
+int PendingEnd();
 
-// True when the flag was set; clears it.
-bool Take(volatile std::sig_atomic_t& flag);
+// Clears everything recorded, the end signal too: a fresh start, for a
+// process that tries one signal after another (the tests).
+void ForgetAll();
+
+// A break or an end signal recorded: what a blocked write gives way to.
+inline bool WayOutRecorded() { return PendingEnd() != 0 || IsRecorded(Recorded::kInterrupt); }
 
 // The read end of the pipe that a recorded signal writes a byte to, for
 // poll(2); -1 when there is none.
@@ -62,19 +78,16 @@ inline constexpr std::chrono::milliseconds kWayOutWait{300};
 // leave the terminal clean as far as the program has changed it (none when
 // it has written nothing), sent only while the process is the terminal's
 // foreground group; and the settings found at start, put back when the
-// program has changed them. The bytes live in two buffers, and the main
-// flow fills the one not in use before it switches, so that a signal never
-// sees half of them.
+// program has changed them.
 inline constexpr std::size_t kFatalBytesCapacity = 256;
-struct FatalRestore {
-  int fd = -1;
-  termios settings{};
-  volatile std::sig_atomic_t restoreSettings = 0;
-  char bytes[2][kFatalBytesCapacity]{};
-  std::size_t length[2]{};
-  volatile std::sig_atomic_t current = 0;
-};
-extern FatalRestore fatalRestore;
+
+// The terminal that a fatal signal restores, and the settings it had at
+// start; fd -1: none (the way out has run, or the terminal went away).
+void SetFatalTerminal(int fd, const termios& settings);
+void ForgetFatalTerminal();
+
+// Whether the settings at start must be put back (the program changed them).
+void SetFatalSettingsChanged(bool changed);
 
 // Sets the bytes that a fatal signal sends (cut to the capacity).
 void SetFatalBytes(std::string_view bytes);

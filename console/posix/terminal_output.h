@@ -1,28 +1,22 @@
-// What the program shows on the terminal, in one of three forms: stream
-// mode's text before the screen is set up (StreamText), and in screen mode
-// either plain lines of text on a terminal that cannot place the cursor
-// (Transcript) or the screen brought up to date by the renderer
-// (ScreenRenderer). Each form says which bytes leave the terminal clean,
-// and those same rules give the bytes that a fatal signal sends.
+// What the program shows on the terminal: stream mode's text until the
+// screen is set up, then the screen in one of its two forms (see
+// output_forms.h). The current form says which bytes leave the terminal
+// clean, and those same rules give the bytes that a fatal signal sends.
 //
 // Pure: it appends bytes; the caller writes them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/core/character_set.h"
-#include "console/core/renderer.h"
 #include "console/core/screen_model.h"
-#include "console/core/stream_text.h"
 #include "console/core/terminfo.h"
-#include "console/core/transcript.h"
+#include "console/posix/output_forms.h"
+#include "console/posix/way_out.h"
 
 namespace console {
-
-// The ways the program leaves the terminal: its end, a stop (Ctrl-Z), or an
-// end signal.
-enum class WayOut { kProgramEnd, kSuspend, kSignal };
 
 class TerminalOutput {
  public:
@@ -30,21 +24,23 @@ class TerminalOutput {
   // for none) stream mode writes no SGR sequence. Every form writes its
   // glyphs in the terminal's character set.
   explicit TerminalOutput(bool colours, CharacterSet characterSet = CharacterSet::kUtf8)
-      : stream_(colours, 0, characterSet), transcript_(characterSet), renderer_(characterSet) {}
+      : characterSet_(characterSet), stream_(colours, characterSet) {}
 
   // Stream mode: codes where the terminal's cursor stands.
   void Stream(std::string& out, std::string_view codes, const Attribute& attribute) {
-    stream_.Append(out, codes, attribute);
+    stream_.Write(out, codes, attribute);
   }
 
   // Screen mode from now on, as plain lines when the terminal's description
   // allows no screen mode.
   void StartScreen(ScreenModel& model, const TerminalDescription& description,
                    const std::string& cursorRestore);
-  bool InScreenMode() const { return model_ != nullptr; }
+  bool InScreenMode() const { return screen_ != nullptr; }
 
   // Screen mode: appends what brings the terminal up to date with the model.
-  void Draw(std::string& out);
+  void Draw(std::string& out) {
+    if (screen_) screen_->Show(out);
+  }
 
   // The terminal is this size now (at start, after a resize or a continue):
   // the stream's wraps are counted at the new width, and the next drawing
@@ -58,27 +54,33 @@ class TerminalOutput {
   void Resume();
 
   // The sequence that gives the user's cursor shape back at the end.
-  void SetCursorRestore(const std::string& sequence) { renderer_.SetCursorRestore(sequence); }
+  void SetCursorRestore(const std::string& sequence) {
+    if (drawnScreen_ != nullptr) drawnScreen_->SetCursorRestore(sequence);
+  }
 
-  // Appends the bytes that leave the terminal as it was found. Only while
-  // drawing (in the foreground) is anything shown; outside it the screen
-  // only gets its modes back. Stream-mode text is the program's output and
-  // goes out as any program's does.
-  void Leave(std::string& out, WayOut way, bool drawing);
+  // Appends the bytes that leave the terminal as it was found (see
+  // OutputForm::Leave).
+  void Leave(std::string& out, WayOut way, bool drawing) { Current().Leave(out, way, drawing); }
 
-  // What leaves the terminal clean from what has been sent so far, when the
-  // sent bytes end at the start of a line or not: the same rules as Leave,
-  // with nothing drawn first.
-  std::string LeavingBytes(bool atLineStart) const;
+  // What leaves the terminal clean from what has been sent so far (see
+  // OutputForm::LeavingBytes).
+  std::string LeavingBytes(bool atLineStart) const { return Current().LeavingBytes(atLineStart); }
 
  private:
-  ScreenModel* model_ = nullptr;  // screen mode once set
-  bool plain_ = false;            // screen mode as plain lines of text
-  bool drawn_ = false;            // the renderer has drawn since screen mode started
+  OutputForm& Current() {
+    if (screen_) return *screen_;
+    return stream_;
+  }
+  const OutputForm& Current() const {
+    if (screen_) return *screen_;
+    return stream_;
+  }
+
+  CharacterSet characterSet_;
   TerminalSize size_{};
-  StreamText stream_;
-  Transcript transcript_;
-  ScreenRenderer renderer_;
+  StreamForm stream_;
+  std::unique_ptr<OutputForm> screen_;  // once screen mode started
+  ScreenForm* drawnScreen_ = nullptr;   // screen_, when the renderer draws it
 };
 
 }  // namespace console

@@ -10,16 +10,8 @@
 
 namespace console {
 
-namespace {
-
-// A break or an end signal recorded: what a write to the terminal that it
-// interrupts gives way to.
-bool WayOutSignalled() { return signals::gotEnd != 0 || signals::gotInterrupt != 0; }
-
-}  // namespace
-
 bool TerminalWriter::Send() {
-  const WriteProgress progress = WriteUnlessInterrupted(fd_, pending_, WayOutSignalled);
+  const WriteProgress progress = WriteUnlessInterrupted(fd_, pending_, signals::WayOutRecorded);
   if (progress.written > 0) lastSent_ = pending_[progress.written - 1];
   pending_.erase(0, progress.written);
   return !progress.failed;
@@ -27,8 +19,8 @@ bool TerminalWriter::Send() {
 
 void TerminalWriter::SendWayOut(bool hurry) {
   std::string_view rest = pending_;
-  if (!hurry && !WayOutSignalled()) {
-    const WriteProgress progress = WriteUnlessInterrupted(fd_, pending_, WayOutSignalled);
+  if (!hurry && !signals::WayOutRecorded()) {
+    const WriteProgress progress = WriteUnlessInterrupted(fd_, pending_, signals::WayOutRecorded);
     rest.remove_prefix(progress.failed ? rest.size() : progress.written);
   }
   if (!rest.empty()) rest.remove_prefix(WriteForAWhile(rest));
@@ -44,6 +36,8 @@ std::size_t TerminalWriter::WriteForAWhile(std::string_view bytes) {
   const int flags = fcntl(fd_, F_GETFL);
   if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return 0;
   const std::size_t written = WriteWithin(fd_, bytes, signals::kWayOutWait);
+  // Putting back flags that F_GETFL gave fails only for a descriptor that
+  // is no longer open; the writes above would have failed first.
   fcntl(fd_, F_SETFL, flags);
   return written;
 }

@@ -39,6 +39,7 @@
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"
 #include "console/posix/tty_settings.h"
+#include "console/posix/way_out.h"
 
 namespace console {
 
@@ -73,12 +74,12 @@ class TerminalDevice final : public Device {
         writer_(fd),
         output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR")), characterSet),
         keys_(KeyDecoder::Options{.characterSet = characterSet}) {
-    signals::fatalRestore.fd = fd_;
+    signals::SetFatalTerminal(fd_, settings);
     signals::InstallHandlers();
     output_.SetSize(QuerySize(fd_));
   }
   ~TerminalDevice() override {
-    Restore(WayOut::kProgramEnd);
+    Leave(WayOut::kEnd);
     close(fd_);
   }
 
@@ -180,15 +181,8 @@ class TerminalDevice final : public Device {
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
-  // A signal that comes while the terminal is put back (a write that
-  // blocks, the wait for the answers) still ends the process as it would
-  // have: an end signal by itself, a break with 255.
   [[noreturn]] void Exit(int code) override {
-    HandleEndSignal();
-    Restore(WayOut::kProgramEnd);
-    HandleEndSignal();
-    if (breakRequested_ || signals::gotInterrupt != 0) code = 255;
-    std::exit(code);
+    LeaveAndEnd(breakRequested_ ? WayOut::kBreak : WayOut::kEnd, code);
   }
 
  private:
@@ -237,14 +231,14 @@ class TerminalDevice final : public Device {
         }
         return;
       case Standing::kBackground:
-        if (had) LeaveAway(WayOut::kSuspend);
+        if (had) Leave(WayOut::kLost);
         return;
       case Standing::kOrphaned:
         // Stream-mode text goes out as any tool's does, foreground or not.
         if (!output_.InScreenMode() && !settings_.Raw()) return;
-        LeaveOrphaned();
+        LeaveAndEnd(WayOut::kOrphaned);
       case Standing::kGone:
-        TerminalGone();
+        LeaveAndEnd(WayOut::kGone);
     }
   }
 
@@ -254,20 +248,8 @@ class TerminalDevice final : public Device {
   // orphaned group.
   void Refused(int stopSignal) {
     Look(false);
-    if (jobs_.Away() && !signals::Ignored(stopSignal)) LeaveOrphaned();
-    if (!jobs_.Away()) TerminalGone();
-  }
-
-  void LeaveAway(WayOut way) {
-    SignalBlock noStop(SIGTTOU);
-    LeaveTerminal(way);
-  }
-
-  // Orphaned outside the foreground: nobody can bring the program back.
-  // What it changed is put back, nothing drawn, and it ends as a break does.
-  [[noreturn]] void LeaveOrphaned() {
-    Restore(WayOut::kSignal);
-    std::exit(255);
+    if (jobs_.Away() && !signals::Ignored(stopSignal)) LeaveAndEnd(WayOut::kOrphaned);
+    if (!jobs_.Away()) LeaveAndEnd(WayOut::kGone);
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
@@ -297,7 +279,7 @@ class TerminalDevice final : public Device {
         Refused(SIGTTIN);
         break;
       case TerminalInput::Outcome::kGone:
-        TerminalGone();
+        LeaveAndEnd(WayOut::kGone);
       case TerminalInput::Outcome::kNothing:
       case TerminalInput::Outcome::kSignalled:
         break;
@@ -318,25 +300,20 @@ class TerminalDevice final : public Device {
 
   // An end signal ends the program before anything else happens.
   void HandleEndSignal() {
-    if (const int signal = signals::gotEnd; signal != 0) {
-      Restore(WayOut::kSignal);
-      std::signal(signal, SIG_DFL);
-      std::raise(signal);
-      std::_Exit(128 + signal);
-    }
+    if (signals::PendingEnd() != 0) LeaveAndEnd(WayOut::kEndSignal);
   }
 
   void HandleSignals() {
-    if (!signals::Take(signals::anySignal)) return;
+    if (!signals::Take(signals::Recorded::kAny)) return;
     signals::DrainWakePipe();
     HandleEndSignal();
-    if (signals::Take(signals::gotInterrupt)) breakRequested_ = true;
-    if (signals::Take(signals::gotStop)) {
-      jobs_.Stop([this] { LeaveTerminal(WayOut::kSuspend); });
+    if (signals::Take(signals::Recorded::kInterrupt)) breakRequested_ = true;
+    if (signals::Take(signals::Recorded::kStop)) {
+      jobs_.Stop([this] { Leave(WayOut::kStop); });
       Continue();
     }
-    if (signals::Take(signals::gotContinue)) Continue();
-    if (signals::Take(signals::gotResize)) output_.SetSize(QuerySize(fd_));
+    if (signals::Take(signals::Recorded::kContinue)) Continue();
+    if (signals::Take(signals::Recorded::kResize)) output_.SetSize(QuerySize(fd_));
   }
 
   // After a stop, or a continue without one (SIGSTOP from outside): in the
@@ -378,20 +355,26 @@ class TerminalDevice final : public Device {
 
   void UpdateFatalBytes() { signals::SetFatalBytes(output_.LeavingBytes(writer_.AtLineStart())); }
 
-  // Puts everything back as it was found. Runs once, on every way out.
-  void Restore(WayOut way) {
-    if (restored_) return;
-    restored_ = true;
+  // The one way out. Every way the program leaves the terminal comes here
+  // (see WayOut): its end, a break, an end signal, a stop, the terminal
+  // lost, the orphaned end; the fatal-signal handler aside, which only
+  // sends the bytes prepared for it (UpdateFatalBytes). What is pending and
+  // the bytes that leave the terminal as it was found go out, and its
+  // settings are put back, with SIGTTOU blocked so that nothing here stops
+  // the process. Only in the foreground is anything drawn; a terminal that
+  // cannot be written to any more is no reason to stop here, nor one whose
+  // output is stopped. The ends run it once; a terminal that went away
+  // gets nothing.
+  void Leave(WayOut way) {
+    if (way == WayOut::kGone) {
+      restored_ = true;
+      signals::ForgetFatalTerminal();
+      return;
+    }
+    const bool ends = !GoesOn(way);
+    if (ends && restored_) return;
+    if (ends) restored_ = true;
     SignalBlock noStop(SIGTTOU);
-    LeaveTerminal(way);
-    signals::fatalRestore.fd = -1;
-  }
-
-  // Sends what is pending and the bytes that leave the terminal as it was
-  // found, and puts its settings back. Only in the foreground is anything
-  // drawn. A terminal that cannot be written to any more is no reason to
-  // stop here, nor one whose output is stopped.
-  void LeaveTerminal(WayOut way) {
     const bool drawing = !jobs_.Away() && jobs_.InForeground();
     if (drawing && output_.InScreenMode() && settings_.Raw()) {
       answers_.AwaitRest(input_, [this](std::string_view bytes) { Accept(bytes); });
@@ -400,18 +383,25 @@ class TerminalDevice final : public Device {
     // Outside the foreground nobody may be reading the terminal: the bytes
     // wait for room only for a while.
     if (!writer_.Pending().empty()) {
-      writer_.SendWayOut(way == WayOut::kSignal || breakRequested_ || !drawing);
+      writer_.SendWayOut(way == WayOut::kEndSignal || breakRequested_ || !drawing);
     }
     settings_.PutBack();
     UpdateFatalBytes();
+    if (ends) signals::ForgetFatalTerminal();
   }
 
-  // The terminal went away (hang-up, end of input): nothing can be shown or
-  // put back, and the program ends at once.
-  [[noreturn]] void TerminalGone() {
-    restored_ = true;
-    signals::fatalRestore.fd = -1;
-    std::_Exit(255);
+  // Leaves the terminal, then ends the process as the way says. A signal
+  // that comes while the terminal is put back (a write that blocks, the
+  // wait for the answers) still ends the process as it would have: an end
+  // signal by itself, a break with 255.
+  [[noreturn]] void LeaveAndEnd(WayOut way, int code = 0) {
+    if (way == WayOut::kEnd || way == WayOut::kBreak) HandleEndSignal();
+    Leave(way);
+    if (way == WayOut::kEnd || way == WayOut::kBreak) {
+      HandleEndSignal();
+      if (breakRequested_ || signals::IsRecorded(signals::Recorded::kInterrupt)) way = WayOut::kBreak;
+    }
+    EndProcess(way, code);
   }
 
   int fd_;

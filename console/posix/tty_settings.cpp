@@ -8,7 +8,6 @@
 namespace console {
 
 TtySettings::TtySettings(int fd, const termios& found) : fd_(fd), found_(found) {
-  signals::fatalRestore.settings = found_;
 }
 
 TtySettings::Change TtySettings::EnterRaw() {
@@ -23,7 +22,7 @@ TtySettings::Change TtySettings::EnterRaw() {
   if (tcsetattr(fd_, TCSANOW, &raw) == 0) {
     raw_ = true;
     changed_ = true;
-    signals::fatalRestore.restoreSettings = 1;
+    signals::SetFatalSettingsChanged(true);
     return Change::kDone;
   }
   if (errno == EINTR) return Change::kInterrupted;
@@ -38,7 +37,7 @@ void TtySettings::PutBack() {
     // after a hang-up), and the next reader finds its own settings.
     tcsetattr(fd_, TCSANOW, &found_);
     changed_ = false;
-    signals::fatalRestore.restoreSettings = 0;
+    signals::SetFatalSettingsChanged(false);
   }
   raw_ = false;
 }

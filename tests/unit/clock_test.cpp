@@ -70,6 +70,22 @@ TEST(ClockTest, DateAndTimeTexts) {
   }
 }
 
+// Every month's name and every weekday's abbreviation, as the date shows
+// them: the names in full, the weekdays from Sunday (0) to Saturday (6).
+TEST(ClockTest, EveryMonthAndWeekdayHasItsName) {
+  const char* const months[] = {"January",   "February", "March",    "April",
+                                "May",       "June",     "July",     "August",
+                                "September", "October",  "November", "December"};
+  const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  for (int month = 1; month <= 12; ++month) {
+    for (int weekday = 0; weekday <= 6; ++weekday) {
+      FakeTerminal terminal;
+      terminal.SetClock(LocalTime{Date{2027, month, 3, weekday}, TimeOfDayValue{12, 0, 0, 0}});
+      EXPECT_EQ(DateText(), std::string(weekdays[weekday]) + " 3-" + months[month - 1] + "-2027");
+    }
+  }
+}
+
 TEST(ClockTest, ElapsedTimeAcrossMidnightAndNeverThreeDigits) {
   struct Case {
     LocalTime start, end;

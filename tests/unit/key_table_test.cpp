@@ -176,7 +176,9 @@ TEST(KeyTable, EscRightBeforeAKeyIsOneUnusedKey) {
         "\x1bOD",   "\x1b[H",  "\x1bOH",  "\x1b[1~", "\x1b[7~", "\x1b[F",  "\x1bOF",
         "\x1b[4~",  "\x1b[8~", "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[6~", "\x1bOP",
         "\x1b[24~", "\x1b[[A", "\x1bOM",  "\x1bOj"}) {
-    ExpectKeyThenLetter("\x1b" + std::string(sequence), kUnused);
+    std::string withEsc(1, '\x1b');
+    withEsc += sequence;
+    ExpectKeyThenLetter(withEsc, kUnused);
   }
   for (int code = 0x20; code <= 0x7e; ++code) {
     // ESC [ and ESC O begin the sequences above.

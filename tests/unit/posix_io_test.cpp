@@ -88,8 +88,14 @@ TEST_F(SmallPipe, WriteAllWaitsForRoomOnANonBlockingDescriptor) {
       if (got <= 0) break;
       drained.append(chunk, static_cast<std::size_t>(got));
     }
+    // A writer that goes on (bytes sent twice) fails on the closed pipe
+    // instead of waiting for room for ever.
+    close(ends_[0]);
+    ends_[0] = -1;
   });
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
   const bool written = WriteAll(ends_[1], bytes);
+  std::signal(SIGPIPE, previous);
   close(ends_[1]);  // the reader sees the end
   ends_[1] = -1;
   reader.join();
@@ -345,7 +351,7 @@ TEST_F(InterruptedWrite, ABreakStopsTheWriteWhereItGot) {
     done_ = false;
     writerTask_ = 0;
     signals::SetHandler(SIGINT, signals::Record);
-    signals::gotInterrupt = 0;
+    signals::Forget(signals::Recorded::kInterrupt);
     const std::string filler(capacity_, '.');
     if (full) {
       ASSERT_EQ(write(ends_[1], filler.data(), capacity_), 4096);
@@ -362,7 +368,7 @@ TEST_F(InterruptedWrite, ABreakStopsTheWriteWhereItGot) {
     ASSERT_TRUE(done_) << "the write did not give way to the break";
     std::string received = ReadToTheEnd(bytes.size() + capacity_);
     EXPECT_TRUE(succeeded_) << "an interruption is no failure";
-    EXPECT_TRUE(signals::Take(signals::gotInterrupt));
+    EXPECT_TRUE(signals::Take(signals::Recorded::kInterrupt));
     if (full) {
       ASSERT_EQ(received, filler);
       received.clear();

@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 
+#include "console/core/colours_and_glyphs.h"
 #include "console/core/cp437.h"
 
 namespace console {
@@ -156,21 +157,6 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenModel& model, Ter
   EXPECT_EQ(cursor.col + 1, model.ScreenColumn() - columnOffset);
 }
 
-TEST(RendererTest, MapsPcColoursToAnsi) {
-  EXPECT_EQ(AttributeSequence(Attribute{14, 0, false}), "\x1b[0;93;40m");
-  EXPECT_EQ(AttributeSequence(Attribute{0, 6, false}), "\x1b[0;30;43m");
-  EXPECT_EQ(AttributeSequence(Attribute{1, 4, true}), "\x1b[0;34;41;5m");
-  EXPECT_EQ(AttributeSequence(Attribute{}), "\x1b[0m");
-  EXPECT_EQ(CursorShapeSequence(CursorShape{3, 7}), "\x1b[2 q");
-  EXPECT_EQ(CursorShapeSequence(CursorShape{6, 7}), "\x1b[4 q");
-}
-
-TEST(RendererTest, StreamTextShowsEveryCodeButFourAsItsGlyph) {
-  std::string out;
-  AppendStreamText(out, std::string("\x1b[2J\a\b\r\n\x7f\x01", 10), CharacterSet::kUtf8);
-  EXPECT_EQ(out, "\xe2\x86\x90[2J\a\b\r\n\xe2\x8c\x82\xe2\x98\xba");
-}
-
 TEST(RendererTest, SendsOnlyTheCellsThatChanged) {
   ScreenModel model;
   model.SetRecording(true);
@@ -234,9 +220,9 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
     const std::string region = c.text.size() > 19 ? "\x1b[r" : "";
     const std::string expected = region + "\x1b[0m" + c.place + "\x1b[J\x1b[?25h\x1b[0 q";
     // What a fatal signal sends, asked for first: the same, and it forgets
-    // nothing that Finish needs.
-    EXPECT_EQ(renderer.FinishSequence(model, {}), expected) << c.text;
-    EXPECT_EQ(renderer.Finish(model, {}), expected) << c.text;
+    // nothing that Leave needs.
+    EXPECT_EQ(renderer.LeavingBytes(model, {}), expected) << c.text;
+    EXPECT_EQ(renderer.Leave(model, {}), expected) << c.text;
   }
   ScreenModel full;
   ScreenRenderer renderer;
@@ -245,7 +231,7 @@ TEST(RendererTest, FinishLeavesTheCursorOnAFreshRowInTheTerminalsColours) {
   full.MoveCursor(1, 25);
   full.Write("bottom");
   renderer.Render(full, {}, {});
-  EXPECT_EQ(renderer.Finish(full, {}), "\x1b[0m\x1b[25;1H\r\n\x1b[J\x1b[?25h\x1b[0 q")
+  EXPECT_EQ(renderer.Leave(full, {}), "\x1b[0m\x1b[25;1H\r\n\x1b[J\x1b[?25h\x1b[0 q")
       << "scrolls up one row";
 }
 
@@ -299,7 +285,7 @@ TEST(RendererTest, ARowBlankedToItsEndCostsOneErase) {
 }
 
 // The model's shape is shown from the first render on, an underline at
-// first; Finish gives the user's shape back only where a shape was shown.
+// first; Leave gives the user's shape back only where a shape was shown.
 TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
   for (const bool shapes : {true, false}) {
     ScreenModel model;
@@ -312,7 +298,7 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
     model.SetCursorShape(3, 7);
     out = renderer.Render(model, {}, {});
     EXPECT_EQ(out, shapes ? "\x1b[2 q" : "");
-    out = renderer.Finish(model, {});
+    out = renderer.Leave(model, {});
     EXPECT_EQ(out.ends_with("\x1b[?25h\x1b[3 q"), shapes) << out;
     // No shape but the user's own, and that only where shapes are shown.
     EXPECT_EQ(out.find(" q"), shapes ? out.size() - 2 : std::string::npos) << out;
@@ -320,7 +306,7 @@ TEST(RendererTest, TheCursorShapeIsShownFromTheStartAndGivenBack) {
 }
 
 // Keypad transmit is turned on first in every full redraw (at the start, and
-// after a stop and a continue) and off at Finish.
+// after a stop and a continue) and off at Leave.
 TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   ScreenModel model;
   ScreenRenderer renderer;
@@ -330,10 +316,10 @@ TEST(RendererTest, KeypadTransmitIsOnWhileTheScreenIsDrawn) {
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>\x1b[r"));
   model.Write("x");
   EXPECT_EQ(renderer.Render(model, {}, {}).find("<on>"), std::string::npos);
-  std::string out = renderer.Finish(model, {});
+  std::string out = renderer.Leave(model, {});
   EXPECT_TRUE(out.starts_with("<off>")) << out;
   EXPECT_EQ(out.find("<off>", 1), std::string::npos) << out;
-  EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>")) << "drawn again after Finish";
+  EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>")) << "drawn again after Leave";
   renderer.Invalidate();
   EXPECT_TRUE(renderer.Render(model, {}, {}).starts_with("<on>"));
 }
@@ -373,8 +359,7 @@ void ChangeAtRandom(ScreenModel& model, std::mt19937& random) {
       model.SetBackground(static_cast<int>(random() % 16));
       break;
     case 2:
-      model.MoveCursor(1 + static_cast<int>(random() % 80),
-                       1 + static_cast<int>(random() % 25));
+      model.MoveCursor(1 + static_cast<int>(random() % 80), 1 + static_cast<int>(random() % 25));
       break;
     case 3:
       model.Write(std::string(random() % 4, '\n'));

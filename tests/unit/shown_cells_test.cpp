@@ -51,8 +51,11 @@ class Grid {
 // each: on terminals narrower than the model (no runs), as wide, and wider
 // (the operations reach into the runs and across their start).
 TEST(ShownCellsTest, KeepsWhatAGridOfCellsKeeps) {
-  const Cell cells[] = {{' ', kTextModeAttribute}, {' ', Attribute{}}, {'x', Attribute{2, 4, true}},
-                        kUnknownCell, {'y', kTextModeAttribute}};
+  const Cell cells[] = {{' ', kTextModeAttribute},
+                        {' ', Attribute{}},
+                        {'x', Attribute{2, 4, true}},
+                        kUnknownCell,
+                        {'y', kTextModeAttribute}};
   for (const int columns : {50, 80, 81, 100, 1000}) {
     SCOPED_TRACE("columns " + std::to_string(columns));
     constexpr int kRows = 6;

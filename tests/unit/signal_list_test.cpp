@@ -4,7 +4,8 @@
 // prepared restore and end the process by the same signal; every other one
 // is recorded as an end, as SIGTERM is, and SIGINT as the break. The
 // signals that stop the process from the background keep the kernel's
-// default. Each handler lets a blocked read or write return (no SA_RESTART).
+// default, and a signal the parent left ignored stays so, SIGINT aside.
+// Each handler lets a blocked read or write return (no SA_RESTART).
 #include "console/posix/signals.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,7 @@ class SignalList : public ::testing::Test {
       }
     }
     DrainWakePipe();
-    for (volatile std::sig_atomic_t* flag :
-         {&gotEnd, &gotInterrupt, &gotStop, &gotContinue, &gotResize, &anySignal}) {
-      *flag = 0;
-    }
+    ForgetAll();
   }
   static struct sigaction Current(int signal) {
     struct sigaction action {};
@@ -91,18 +89,18 @@ TEST_F(SignalList, EveryEndSignalIsCaughtWithoutRestart) {
 TEST_F(SignalList, EveryEndSignalNotFromAFaultIsRecordedAsAnEnd) {
   for (const int signal : EndSignals()) {
     if (ComesFromAFault(signal)) continue;
-    gotEnd = 0;
+    ForgetAll();
     DrainWakePipe();
     raise(signal);
-    EXPECT_EQ(gotEnd, signal) << Name(signal);
-    EXPECT_EQ(gotInterrupt, 0) << Name(signal);
+    EXPECT_EQ(PendingEnd(), signal) << Name(signal);
+    EXPECT_FALSE(IsRecorded(Recorded::kInterrupt)) << Name(signal);
     char byte = 0;
     EXPECT_EQ(read(WakeDescriptor(), &byte, 1), 1) << Name(signal) << " wakes the main flow";
   }
-  gotEnd = 0;
+  ForgetAll();
   raise(SIGINT);
-  EXPECT_EQ(gotInterrupt, 1) << "SIGINT is the break";
-  EXPECT_EQ(gotEnd, 0) << "SIGINT is the break";
+  EXPECT_TRUE(IsRecorded(Recorded::kInterrupt)) << "SIGINT is the break";
+  EXPECT_EQ(PendingEnd(), 0) << "SIGINT is the break";
 }
 
 // A fault's handler writes and sets what the main flow prepared, with
@@ -120,6 +118,19 @@ TEST_F(SignalList, EverySignalFromAFaultRestoresThenEndsByItself) {
     EXPECT_EQ(sigismember(&action.sa_mask, SIGTTOU), 1) << Name(signal);
     EXPECT_EXIT(raise(signal), ::testing::KilledBySignal(signal), "") << Name(signal);
   }
+}
+
+// A signal the parent left ignored stays ignored (nohup's SIGHUP, the
+// SIGQUIT a shell ignores for a background job, a job that ignores SIGTSTP),
+// each one of the list; SIGINT, the break key, is taken anyway.
+TEST_F(SignalList, EverySignalIgnoredAtStartStaysIgnoredButTheBreak) {
+  std::vector<int> ignored = EndSignals();
+  ignored.push_back(SIGTSTP);
+  for (const int signal : ignored) std::signal(signal, SIG_IGN);
+  std::signal(SIGINT, SIG_IGN);
+  InstallHandlers();
+  for (const int signal : ignored) EXPECT_EQ(Current(signal).sa_handler, SIG_IGN) << Name(signal);
+  EXPECT_EQ(Current(SIGINT).sa_handler, &Record) << "the break key";
 }
 
 // A stop from the background, by the kernel, stays as it is; a child's end

@@ -61,7 +61,7 @@ TEST_P(TerminalOutputWayOut, AFatalSignalSendsWhatTheWayOutSends) {
   const bool atLineStart = sent.back() == '\n';
   const std::string fatal = output.LeavingBytes(atLineStart);
   std::string leaving;
-  output.Leave(leaving, WayOut::kSignal, true);
+  output.Leave(leaving, WayOut::kEndSignal, true);
   EXPECT_EQ(fatal, c.leaving);
   // Stream mode's text is the program's own: only the fatal signal, which
   // ends it where it stands, adds the line end for the shell's prompt.
@@ -126,12 +126,12 @@ TEST_P(TerminalOutputAway, OnlyTheModesGoBack) {
   output.Draw(sent);
   model.Write("late");
   std::string pending = "not sent yet";
-  output.Leave(pending, WayOut::kProgramEnd, false);
+  output.Leave(pending, WayOut::kEnd, false);
   EXPECT_EQ(pending, GetParam().leaving) << "sent before: " << sent;
   EXPECT_EQ(output.LeavingBytes(true), "");  // the terminal is the shell's now
 
   std::string again;
-  output.Leave(again, WayOut::kProgramEnd, false);
+  output.Leave(again, WayOut::kEnd, false);
   EXPECT_EQ(again, "") << "the modes went back already";
 }
 
@@ -144,7 +144,7 @@ TEST(TerminalOutput, OutsideTheForegroundBeforeDrawingNothingIsSent) {
   output.StartScreen(model, Screen(true), "\x1b[0 q");
   model.Write("never shown");
   std::string pending = "not sent yet";
-  output.Leave(pending, WayOut::kProgramEnd, false);
+  output.Leave(pending, WayOut::kEnd, false);
   EXPECT_EQ(pending, "");
 }
 

@@ -45,7 +45,7 @@ TEST(TranscriptTest, EachFlushAppendsWhatIsNotYetWritten) {
     for (const Step& step : c.steps) {
       model.Write(step.written);
       std::string out;
-      transcript.Take(model, out);
+      transcript.Render(model, out);
       EXPECT_EQ(out, step.out) << testing::PrintToString(std::string(step.written));
     }
     std::string out;
@@ -77,13 +77,13 @@ TEST(TranscriptTest, WhatTheTerminalShowedIsNotWrittenAgain) {
     Transcript transcript;
     std::string out;
     model.Write(c.question);
-    transcript.Take(model, out);
+    transcript.Render(model, out);
     ASSERT_EQ(out, c.question);
     transcript.Shown(c.shown, true);
     EXPECT_FALSE(transcript.RowStarted());
     model.Write(c.answered);
     out.clear();
-    transcript.Take(model, out);
+    transcript.Render(model, out);
     EXPECT_EQ(out, c.out);
   }
 }
@@ -95,10 +95,10 @@ TEST(TranscriptTest, AfterAStopTheRowIsWrittenAgainWhole) {
   Transcript transcript;
   std::string out;
   model.Write("TO? 1");
-  transcript.Take(model, out);
+  transcript.Render(model, out);
   transcript.WriteRowAgain();
   out.clear();
-  transcript.Take(model, out);
+  transcript.Render(model, out);
   EXPECT_EQ(out, "TO? 1");
 }
 
@@ -118,7 +118,7 @@ TEST(TranscriptTest, WritesInItsCharacterSet) {
   Transcript transcript(CharacterSet::kAscii);
   model.Write("\xC9\xCD\xBB \x82\r\n");  // a box's top, e acute
   std::string out;
-  transcript.Take(model, out);
+  transcript.Render(model, out);
   EXPECT_EQ(out, "+=+ ?\r\n");
 }
 

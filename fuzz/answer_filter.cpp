@@ -44,13 +44,13 @@ class Session {
   explicit Session(bool noEscape) : noEscape_(noEscape) {}
 
   void Expect() {
-    replies_.Expect(now_);
+    filter_.Expect(now_);
     asked_ = true;
   }
 
   void Feed(const std::string& bytes) {
     fed_ += bytes;
-    const std::string keys = replies_.Feed(bytes, now_);
+    const std::string keys = filter_.Feed(bytes, now_);
     if (!asked_ || noEscape_) {
       Require(keys == bytes, "bytes were held before any question, or without an ESC");
     }
@@ -62,7 +62,7 @@ class Session {
   void Pass(std::chrono::milliseconds time) {
     const AnswerFilter::Clock::time_point end = now_ + time;
     for (int calls = 0;; ++calls) {
-      const auto deadline = replies_.Deadline();
+      const auto deadline = filter_.Deadline();
       if (!asked_) Require(!deadline, "a deadline before any question");
       if (!deadline || *deadline > end) break;
       Require(calls < 100, "Release keeps giving deadlines that have passed");
@@ -76,7 +76,7 @@ class Session {
   // Long after everything: nothing is held, and a key passes.
   void End() {
     Pass(std::chrono::seconds(30));
-    const std::string keys = replies_.Feed("a", now_);
+    const std::string keys = filter_.Feed("a", now_);
     if (keys != "a") {
       Fail("a key typed long after the last byte gave \"" + Printable(keys) +
            "\"; the bytes fed were \"" + Printable(fed_.substr(0, 200)) + "\"");
@@ -85,7 +85,7 @@ class Session {
 
  private:
   void Release() {
-    const auto released = replies_.Release(now_);
+    const auto released = filter_.Release(now_);
     if (!released) return;
     Require(!released->bytes.empty(), "Release gave back no bytes");
     Require(released->arrived <= now_, "Release gave back bytes that arrive later");
@@ -101,7 +101,7 @@ class Session {
   }
 
   bool noEscape_;
-  AnswerFilter replies_;
+  AnswerFilter filter_;
   AnswerFilter::Clock::time_point now_{std::chrono::hours(1)};
   bool asked_ = false;
   std::string fed_;

@@ -77,29 +77,29 @@ class Replies : public ::testing::TestWithParam<ReplyCase> {};
 TEST_P(Replies, InOneReadAndSplitAtEveryByte) {
   const ReplyCase& reply = GetParam();
   {
-    AnswerFilter replies;
-    replies.Expect(kStart);
-    EXPECT_EQ(replies.Feed(reply.input, kStart), reply.keys);
-    EXPECT_EQ(replies.CursorStyle(), reply.cursorStyle);
-    EXPECT_EQ(replies.Waiting(), reply.waiting);
+    AnswerFilter filter;
+    filter.Expect(kStart);
+    EXPECT_EQ(filter.Feed(reply.input, kStart), reply.keys);
+    EXPECT_EQ(filter.CursorStyle(), reply.cursorStyle);
+    EXPECT_EQ(filter.Waiting(), reply.waiting);
   }
-  AnswerFilter replies;
-  replies.Expect(kStart);
+  AnswerFilter filter;
+  filter.Expect(kStart);
   std::string keys;
-  for (char byte : reply.input) keys += replies.Feed(std::string(1, byte), kStart);
+  for (char byte : reply.input) keys += filter.Feed(std::string(1, byte), kStart);
   EXPECT_EQ(keys, reply.keys) << "byte by byte";
-  EXPECT_EQ(replies.CursorStyle(), reply.cursorStyle) << "byte by byte";
-  EXPECT_EQ(replies.Waiting(), reply.waiting) << "byte by byte";
+  EXPECT_EQ(filter.CursorStyle(), reply.cursorStyle) << "byte by byte";
+  EXPECT_EQ(filter.Waiting(), reply.waiting) << "byte by byte";
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerFilter, Replies, ::testing::ValuesIn(kReplies),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AnswerFilter, BeforeTheQuestionsEverythingPasses) {
-  AnswerFilter replies;
-  EXPECT_EQ(replies.Feed(kAttributes, kStart), kAttributes);
-  EXPECT_FALSE(replies.Waiting());
-  EXPECT_FALSE(replies.Deadline().has_value());
+  AnswerFilter filter;
+  EXPECT_EQ(filter.Feed(kAttributes, kStart), kAttributes);
+  EXPECT_FALSE(filter.Waiting());
+  EXPECT_FALSE(filter.Deadline().has_value());
 }
 
 // The answers split by a slow link: a lone ESC is held until the next byte
@@ -108,14 +108,14 @@ TEST(AnswerFilter, SplitAnswersAreConsumedWhole) {
   const std::string style = "\x1bP1$r2 q\x1b\\";
   const std::string answers = style + "\x1b[?64;1c";
   for (std::size_t split = 1; split < answers.size(); ++split) {
-    AnswerFilter replies;
-    replies.Expect(kStart);
+    AnswerFilter filter;
+    filter.Expect(kStart);
     const auto late = kStart + 300ms;
-    EXPECT_EQ(replies.Feed(answers.substr(0, split), late), "") << split;
-    EXPECT_FALSE(replies.Release(late + 120ms).has_value());
-    EXPECT_EQ(replies.Feed(answers.substr(split), late + 120ms), "") << split;
-    EXPECT_EQ(replies.CursorStyle(), "2") << split;
-    EXPECT_FALSE(replies.Waiting()) << split;
+    EXPECT_EQ(filter.Feed(answers.substr(0, split), late), "") << split;
+    EXPECT_FALSE(filter.Release(late + 120ms).has_value());
+    EXPECT_EQ(filter.Feed(answers.substr(split), late + 120ms), "") << split;
+    EXPECT_EQ(filter.CursorStyle(), "2") << split;
+    EXPECT_FALSE(filter.Waiting()) << split;
   }
 }
 
@@ -248,30 +248,30 @@ TEST_P(TimedReplies, WholeAndInOrder) {
   const TimedCase& timed = GetParam();
   for (const bool byteByByte : {false, true}) {
     SCOPED_TRACE(byteByByte ? "byte by byte" : "in one read");
-    AnswerFilter replies;
-    replies.Expect(kStart);
-    const auto release = [&replies](Clock::time_point now) {
-      const auto released = replies.Release(now);
+    AnswerFilter filter;
+    filter.Expect(kStart);
+    const auto release = [&filter](Clock::time_point now) {
+      const auto released = filter.Release(now);
       return released ? released->bytes : std::string();
     };
     for (const TimedStep& step : timed.steps) {
       const Clock::time_point now = kStart + step.at;
       std::string keys;
-      for (auto deadline = replies.Deadline(); deadline && *deadline <= now;
-           deadline = replies.Deadline()) {
+      for (auto deadline = filter.Deadline(); deadline && *deadline <= now;
+           deadline = filter.Deadline()) {
         keys += release(*deadline);
-        if (replies.Deadline() == deadline) break;
+        if (filter.Deadline() == deadline) break;
       }
       if (byteByByte) {
-        for (char byte : step.bytes) keys += replies.Feed(std::string(1, byte), now);
+        for (char byte : step.bytes) keys += filter.Feed(std::string(1, byte), now);
       } else {
-        keys += replies.Feed(step.bytes, now);
+        keys += filter.Feed(step.bytes, now);
       }
       keys += release(now);
       EXPECT_EQ(keys, step.keys) << "at " << step.at.count() << " ms";
     }
-    EXPECT_EQ(replies.CursorStyle(), timed.cursorStyle);
-    EXPECT_EQ(replies.Outstanding(), timed.outstanding);
+    EXPECT_EQ(filter.CursorStyle(), timed.cursorStyle);
+    EXPECT_EQ(filter.Outstanding(), timed.outstanding);
   }
 }
 
@@ -283,31 +283,31 @@ INSTANTIATE_TEST_SUITE_P(AnswerFilter, TimedReplies, ::testing::ValuesIn(kTimedC
 // wait the key decoder's own time limits hold, counted once. The answers
 // are worth waiting for until kAnswerLimit after the questions.
 TEST(AnswerFilter, ReleasedBytesKeepTheirTime) {
-  AnswerFilter replies;
-  replies.Expect(kStart);
-  EXPECT_EQ(replies.AnswersDue(), kStart + AnswerFilter::kAnswerLimit);
-  EXPECT_EQ(replies.Deadline(), kStart + AnswerFilter::kWait);
-  EXPECT_EQ(replies.Feed("\x1b", kStart + 100ms), "");
-  EXPECT_EQ(replies.Deadline(), kStart + AnswerFilter::kWait) << "a lone ESC is no answer";
-  EXPECT_FALSE(replies.Release(kStart + AnswerFilter::kWait - 1ms).has_value());
-  const auto released = replies.Release(kStart + AnswerFilter::kWait);
+  AnswerFilter filter;
+  filter.Expect(kStart);
+  EXPECT_EQ(filter.AnswersDue(), kStart + AnswerFilter::kAnswerLimit);
+  EXPECT_EQ(filter.Deadline(), kStart + AnswerFilter::kWait);
+  EXPECT_EQ(filter.Feed("\x1b", kStart + 100ms), "");
+  EXPECT_EQ(filter.Deadline(), kStart + AnswerFilter::kWait) << "a lone ESC is no answer";
+  EXPECT_FALSE(filter.Release(kStart + AnswerFilter::kWait - 1ms).has_value());
+  const auto released = filter.Release(kStart + AnswerFilter::kWait);
   ASSERT_TRUE(released.has_value());
   EXPECT_EQ(released->bytes, "\x1b");
   EXPECT_EQ(released->arrived, kStart + 100ms);
-  EXPECT_FALSE(replies.Waiting());
-  EXPECT_TRUE(replies.Outstanding());
-  EXPECT_FALSE(replies.Deadline().has_value());
+  EXPECT_FALSE(filter.Waiting());
+  EXPECT_TRUE(filter.Outstanding());
+  EXPECT_FALSE(filter.Deadline().has_value());
 
-  EXPECT_EQ(replies.Feed("\x1b[?6", kStart + 1s), "");
-  EXPECT_EQ(replies.Deadline(), kStart + 1s + KeyDecoder::kSequenceTimeout);
-  const auto cut = replies.Release(kStart + 1s + KeyDecoder::kSequenceTimeout);
+  EXPECT_EQ(filter.Feed("\x1b[?6", kStart + 1s), "");
+  EXPECT_EQ(filter.Deadline(), kStart + 1s + KeyDecoder::kSequenceTimeout);
+  const auto cut = filter.Release(kStart + 1s + KeyDecoder::kSequenceTimeout);
   ASSERT_TRUE(cut.has_value());
   EXPECT_EQ(cut->bytes, "\x1b[?6");
   EXPECT_EQ(cut->arrived, kStart + 1s);
 
-  EXPECT_EQ(replies.Feed(kAttributes, kStart + 3s), "");
-  EXPECT_FALSE(replies.Outstanding());
-  EXPECT_FALSE(replies.AnswersDue().has_value());
+  EXPECT_EQ(filter.Feed(kAttributes, kStart + 3s), "");
+  EXPECT_FALSE(filter.Outstanding());
+  EXPECT_FALSE(filter.AnswersDue().has_value());
 }
 
 }  // namespace

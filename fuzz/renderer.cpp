@@ -45,6 +45,7 @@
 #include "console/core/renderer.h"
 #include "console/core/screen_model.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/sgr_model.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ using console::ScreenEvent;
 using console::ScreenModel;
 using console::ScreenRenderer;
 using console::TerminalSize;
+using fuzz::ApplySgr;
 using fuzz::Fail;
 using fuzz::Printable;
 using fuzz::Require;
@@ -74,11 +76,6 @@ const std::map<std::string, std::uint8_t, std::less<>> kCodeOfGlyph = [] {
   }
   return codes;
 }();
-
-// PC colour from ANSI colour: the same swap of bits 0 and 2.
-std::int8_t PcColour(int ansi) {
-  return static_cast<std::int8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
-}
 
 // What a terminal that has been written over by something else shows.
 const Cell kGarbage{'#', Attribute{3, 5, true}};
@@ -234,23 +231,7 @@ class Terminal {
 
     if (final == 'm' && intermediates.empty()) {
       for (const int number : Numbers(parameters)) {
-        if (number == 0) {
-          pen_ = Attribute{};
-        } else if (number >= 30 && number <= 37) {
-          pen_.foreground = PcColour(number - 30);
-        } else if (number >= 90 && number <= 97) {
-          pen_.foreground = static_cast<std::int8_t>(8 + PcColour(number - 90));
-        } else if (number == 39) {
-          pen_.foreground = kDefaultColour;
-        } else if (number >= 40 && number <= 47) {
-          pen_.background = PcColour(number - 40);
-        } else if (number == 49) {
-          pen_.background = kDefaultColour;
-        } else if (number == 5 || number == 25) {
-          pen_.blink = number == 5;
-        } else {
-          Fail("the SGR sequence " + sequence);
-        }
+        if (!ApplySgr(number, pen_)) Fail("the SGR sequence " + sequence);
       }
     } else if (final == 'H' && intermediates.empty()) {
       int row = 1;

@@ -34,12 +34,14 @@
 #include "console/core/screen_model.h"
 #include "console/core/stream_text.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/sgr_model.h"
 
 namespace {
 
 using console::Attribute;
 using console::CharacterSet;
 using console::kDefaultColour;
+using fuzz::ApplySgr;
 using fuzz::Fail;
 using fuzz::Printable;
 using fuzz::Require;
@@ -52,11 +54,6 @@ struct Shown {
   friend bool operator==(const Shown&, const Shown&) = default;
 };
 using Row = std::vector<std::optional<Shown>>;
-
-// PC colour from ANSI colour: the same swap of bits 0 and 2.
-std::int8_t PcColour(int ansi) {
-  return static_cast<std::int8_t>(((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
-}
 
 // Rows of cells and a cursor that moves as a terminal's does with text,
 // line ends and back spaces; a width of 0 never wraps.
@@ -189,23 +186,7 @@ class Terminal {
       if (number.empty() || number.size() > 3)
         Fail("an SGR parameter \"" + std::string(number) + "\"");
       const int value = std::stoi(std::string(number));
-      if (value == 0) {
-        pen_ = Attribute{};
-      } else if (value >= 30 && value <= 37) {
-        pen_.foreground = PcColour(value - 30);
-      } else if (value >= 90 && value <= 97) {
-        pen_.foreground = static_cast<std::int8_t>(8 + PcColour(value - 90));
-      } else if (value == 39) {
-        pen_.foreground = kDefaultColour;
-      } else if (value >= 40 && value <= 47) {
-        pen_.background = PcColour(value - 40);
-      } else if (value == 49) {
-        pen_.background = kDefaultColour;
-      } else if (value == 5 || value == 25) {
-        pen_.blink = value == 5;
-      } else {
-        Fail("the SGR parameter " + std::to_string(value));
-      }
+      if (!ApplySgr(value, pen_)) Fail("the SGR parameter " + std::to_string(value));
       if (end == parameters.size()) break;
       parameters.remove_prefix(end + 1);
     }

@@ -7,12 +7,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 
-#include "console/posix/poll_timeout.h"
 #include "console/posix/signals.h"
 
 namespace console {
+
+namespace {
+
+// The timeout for poll(2) that ends at the deadline: milliseconds until it
+// (never negative), or -1 (no limit) when there is none.
+int MillisecondsUntil(std::optional<TerminalInput::Clock::time_point> deadline) {
+  if (!deadline) return -1;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*deadline - TerminalInput::Clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
 
 TerminalInput::Result TerminalInput::Wait(std::optional<Clock::time_point> deadline) {
   if (known_ > 0) return Read();  // no wait: a byte is there

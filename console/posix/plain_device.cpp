@@ -15,6 +15,7 @@
 #include "console/core/transcript.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/posix_io.h"
+#include "console/posix/session.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
@@ -32,7 +33,7 @@ using Clock = KeySource::Clock;
 // that what a full-screen program draws still reads as clean lines. Keys
 // come from standard input; when that is a cooked terminal, what its own
 // echo showed is not written again.
-class PlainDevice final : public Device {
+class PlainDevice final : public Device, private SessionParts {
  public:
   PlainDevice(std::string programName, CharacterSet characterSet, int input)
       : programName_(std::move(programName)),
@@ -58,7 +59,7 @@ class PlainDevice final : public Device {
     }
     echoing_ = EchoingTerminal();
   }
-  ~PlainDevice() override { Flush(); }
+  ~PlainDevice() override { session_.Leave(WayOut::kEnd); }
 
   void Stream(std::string_view codes, const Attribute&) override {
     AppendStreamText(out_, codes, characterSet_);
@@ -117,23 +118,32 @@ class PlainDevice final : public Device {
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
-  // The last line ends, so that the shell's prompt and the next output
-  // start on a line of their own.
-  [[noreturn]] void Exit(int code) override {
+  [[noreturn]] void Exit(int code) override { session_.LeaveAndEnd(WayOut::kEnd, code); }
+
+ private:
+  // The steps of the way out, which the session runs (see Session): there
+  // are no settings to put back nor answers to wait for, and the output is
+  // not the terminal's. The last line ends, so that the shell's prompt and
+  // the next output start on a line of their own.
+  bool InForeground() override { return true; }
+  void AwaitAnswers() override {}
+  void AddLeavingBytes(WayOut, bool) override {
     TakeTranscript();
     if (model_ != nullptr) {
       transcript_.Finish(*model_, out_);
       if (transcript_.RowStarted()) out_ += kLineEnd;
     }
-    SendPending();
-    EndProcess(WayOut::kEnd, code);
   }
+  void SendLeavingBytes(bool) override { SendPending(); }
+  void PutBackSettings() override {}
+  std::string FatalBytes() override { return {}; }
 
- private:
+  // The continue is the one signal recorded here.
+  void TakeContinue() { session_.TakeSignals(); }
+
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
-  void TakeContinue() {
-    if (!signals::Take(signals::Recorded::kContinue)) return;
+  void Continued() override {
     reader_.Forget();
     echoing_ = EchoingTerminal();
     if (model_ != nullptr) transcript_.WriteRowAgain();
@@ -215,6 +225,7 @@ class PlainDevice final : public Device {
   std::string out_;
   bool endOfInput_ = false;
   bool echoedCarriageReturn_ = false;  // the last byte echoed was 13
+  Session session_{*this};
 };
 
 }  // namespace

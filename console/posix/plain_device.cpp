@@ -15,11 +15,11 @@
 #include "console/core/transcript.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/posix_io.h"
-#include "console/posix/session.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/way_out.h"
+#include "console/posix/way_out_guard.h"
 
 namespace console {
 
@@ -33,7 +33,7 @@ using Clock = KeySource::Clock;
 // that what a full-screen program draws still reads as clean lines. Keys
 // come from standard input; when that is a cooked terminal, what its own
 // echo showed is not written again.
-class PlainDevice final : public Device, private SessionParts {
+class PlainDevice final : public Device, private WayOutSteps {
  public:
   PlainDevice(std::string programName, CharacterSet characterSet, int input)
       : programName_(std::move(programName)),
@@ -59,7 +59,7 @@ class PlainDevice final : public Device, private SessionParts {
     }
     echoing_ = EchoingTerminal();
   }
-  ~PlainDevice() override { session_.Leave(WayOut::kEnd); }
+  ~PlainDevice() override { guard_.Leave(WayOut::kEnd); }
 
   void Stream(std::string_view codes, const Attribute&) override {
     AppendStreamText(out_, codes, characterSet_);
@@ -118,10 +118,10 @@ class PlainDevice final : public Device, private SessionParts {
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
-  [[noreturn]] void Exit(int code) override { session_.LeaveAndEnd(WayOut::kEnd, code); }
+  [[noreturn]] void Exit(int code) override { guard_.LeaveAndEnd(WayOut::kEnd, code); }
 
  private:
-  // The steps of the way out, which the session runs (see Session): there
+  // The steps of the way out, which the guard runs (see WayOutGuard): there
   // are no settings to put back nor answers to wait for, and the output is
   // not the terminal's. The last line ends, so that the shell's prompt and
   // the next output start on a line of their own.
@@ -139,7 +139,7 @@ class PlainDevice final : public Device, private SessionParts {
   std::string FatalBytes() override { return {}; }
 
   // The continue is the one signal recorded here.
-  void TakeContinue() { session_.TakeSignals(); }
+  void TakeContinue() { guard_.TakeSignals(); }
 
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
@@ -225,7 +225,7 @@ class PlainDevice final : public Device, private SessionParts {
   std::string out_;
   bool endOfInput_ = false;
   bool echoedCarriageReturn_ = false;  // the last byte echoed was 13
-  Session session_{*this};
+  WayOutGuard guard_{*this};
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 // The device wires the parts together: the settings, job control
 // (JobControl), the one read of the terminal (TerminalInput), the
 // cursor-style exchange (CursorStyleExchange), the output in its three forms
-// (TerminalOutput) and the writes (TerminalWriter). Its Session acts on the
+// (TerminalOutput) and the writes (TerminalWriter). Its WayOutGuard acts on the
 // signals that the main flow has recorded and runs the one way out, with the
 // terminal's own steps (the answers still to come, the leaving bytes, the
 // settings). An end signal that is pending is handled before anything
@@ -35,7 +35,6 @@
 #include "console/posix/cursor_style_exchange.h"
 #include "console/posix/job_control.h"
 #include "console/posix/key_pump.h"
-#include "console/posix/session.h"
 #include "console/posix/signals.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
@@ -43,6 +42,7 @@
 #include "console/posix/terminal_writer.h"
 #include "console/posix/tty_settings.h"
 #include "console/posix/way_out.h"
+#include "console/posix/way_out_guard.h"
 
 namespace console {
 
@@ -65,7 +65,7 @@ TerminalSize QuerySize(int fd) {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
-class TerminalDevice final : public Device, private SessionParts {
+class TerminalDevice final : public Device, private WayOutSteps {
  public:
   TerminalDevice(int fd, const termios& settings, TerminalDescriber describe,
                  CharacterSet characterSet)
@@ -77,11 +77,11 @@ class TerminalDevice final : public Device, private SessionParts {
         writer_(fd),
         output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR")), characterSet),
         keys_(KeyDecoder::Options{.characterSet = characterSet}) {
-    session_.Arm(fd_, settings);
+    guard_.Arm(fd_, settings);
     output_.SetSize(QuerySize(fd_));
   }
   ~TerminalDevice() override {
-    session_.Leave(WayOut::kEnd);
+    guard_.Leave(WayOut::kEnd);
     close(fd_);
   }
 
@@ -128,7 +128,7 @@ class TerminalDevice final : public Device, private SessionParts {
   bool KeyWaiting() override {
     HandleSignals();
     EnterRawMode();
-    if (!session_.BreakRequested() && !keys_.HasKey()) {
+    if (!guard_.BreakRequested() && !keys_.HasKey()) {
       Flush();
       ReadAvailable(Clock::now());
       // A key whose bytes are all waiting is waiting.
@@ -136,14 +136,14 @@ class TerminalDevice final : public Device, private SessionParts {
         ReadAvailable(Clock::now());
       }
     }
-    return session_.BreakRequested() || keys_.HasKey();
+    return guard_.BreakRequested() || keys_.HasKey();
   }
 
   std::optional<Key> WaitKey() override {
     for (;;) {
       HandleSignals();
       EnterRawMode();
-      if (session_.BreakRequested()) return Key{Key::Kind::kBreak, 0};
+      if (guard_.BreakRequested()) return Key{Key::Kind::kBreak, 0};
       switch (pump_.Next(!jobs_.Away())) {
         case KeyPump::Turn::kKey:
           return keys_.Pop();
@@ -164,7 +164,7 @@ class TerminalDevice final : public Device, private SessionParts {
 
   bool BreakRequested() override {
     HandleSignals();
-    return session_.BreakRequested();
+    return guard_.BreakRequested();
   }
 
   // The answers that have arrived are taken first, so that none is thrown
@@ -184,14 +184,14 @@ class TerminalDevice final : public Device, private SessionParts {
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
   [[noreturn]] void Exit(int code) override {
-    session_.LeaveAndEnd(session_.BreakRequested() ? WayOut::kBreak : WayOut::kEnd, code);
+    guard_.LeaveAndEnd(guard_.BreakRequested() ? WayOut::kBreak : WayOut::kEnd, code);
   }
 
  private:
   // Raw mode only on the program's own terminal: it looks first. A signal
   // that interrupts the change is acted on before the next try.
   void EnterRawMode() {
-    while (!settings_.Raw() && !settings_.Failed() && !jobs_.Away() && !session_.BreakRequested()) {
+    while (!settings_.Raw() && !settings_.Failed() && !jobs_.Away() && !guard_.BreakRequested()) {
       Look(false);
       if (jobs_.Away()) return;
       switch (settings_.EnterRaw()) {
@@ -233,14 +233,14 @@ class TerminalDevice final : public Device, private SessionParts {
         }
         return;
       case Standing::kBackground:
-        if (had) session_.Leave(WayOut::kLost);
+        if (had) guard_.Leave(WayOut::kLost);
         return;
       case Standing::kOrphaned:
         // Stream-mode text goes out as any tool's does, foreground or not.
         if (!output_.InScreenMode() && !settings_.Raw()) return;
-        session_.LeaveAndEnd(WayOut::kOrphaned);
+        guard_.LeaveAndEnd(WayOut::kOrphaned);
       case Standing::kGone:
-        session_.LeaveAndEnd(WayOut::kGone);
+        guard_.LeaveAndEnd(WayOut::kGone);
     }
   }
 
@@ -250,8 +250,8 @@ class TerminalDevice final : public Device, private SessionParts {
   // orphaned group.
   void Refused(int stopSignal) {
     Look(false);
-    if (jobs_.Away() && !signals::Ignored(stopSignal)) session_.LeaveAndEnd(WayOut::kOrphaned);
-    if (!jobs_.Away()) session_.LeaveAndEnd(WayOut::kGone);
+    if (jobs_.Away() && !signals::Ignored(stopSignal)) guard_.LeaveAndEnd(WayOut::kOrphaned);
+    if (!jobs_.Away()) guard_.LeaveAndEnd(WayOut::kGone);
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
@@ -281,7 +281,7 @@ class TerminalDevice final : public Device, private SessionParts {
         Refused(SIGTTIN);
         break;
       case TerminalInput::Outcome::kGone:
-        session_.LeaveAndEnd(WayOut::kGone);
+        guard_.LeaveAndEnd(WayOut::kGone);
       case TerminalInput::Outcome::kNothing:
       case TerminalInput::Outcome::kSignalled:
         break;
@@ -300,9 +300,9 @@ class TerminalDevice final : public Device, private SessionParts {
     }
   }
 
-  void HandleSignals() { session_.TakeSignals(); }
+  void HandleSignals() { guard_.TakeSignals(); }
 
-  // What the recorded signals ask of the terminal (the session acts on the
+  // What the recorded signals ask of the terminal (the guard acts on the
   // end signals and the break): a stop puts the terminal back while the
   // process is stopped; a resize asks the size again.
   void StopProcess(const std::function<void()>& leave) override { jobs_.Stop(leave); }
@@ -315,7 +315,7 @@ class TerminalDevice final : public Device, private SessionParts {
   // The continue that the parent's end sends redraws nothing by itself; the
   // program then watches for the shell taking the terminal back.
   void Continue() {
-    session_.EndIfSignalled();
+    guard_.EndIfSignalled();
     input_.Forget();
     output_.SetSize(QuerySize(fd_));
     const bool parentEnded = jobs_.ParentEnded();
@@ -343,13 +343,13 @@ class TerminalDevice final : public Device, private SessionParts {
     const bool sent = writer_.Send();
     UpdateFatalBytes();
     if (!sent) Refused(SIGTTOU);
-    session_.EndIfSignalled();
+    guard_.EndIfSignalled();
   }
 
-  void UpdateFatalBytes() { session_.PrepareFatalBytes(); }
+  void UpdateFatalBytes() { guard_.PrepareFatalBytes(); }
 
-  // The terminal's steps of the way out, which the session runs (see
-  // Session). Only in the foreground is anything drawn; a terminal that
+  // The terminal's steps of the way out, which the guard runs (see
+  // WayOutGuard). Only in the foreground is anything drawn; a terminal that
   // cannot be written to any more is no reason to stop, nor one whose
   // output is stopped.
   bool InForeground() override { return !jobs_.Away() && jobs_.InForeground(); }
@@ -377,7 +377,7 @@ class TerminalDevice final : public Device, private SessionParts {
   TerminalOutput output_;
   KeySource keys_;
   KeyPump pump_{input_, keys_};
-  Session session_{*this};
+  WayOutGuard guard_{*this};
   // After the parent's end: until when the program looks a few times a
   // second whether it still has the terminal.
   std::optional<Clock::time_point> watchUntil_;

@@ -1,4 +1,4 @@
-// The way out of a device, written once. A Session owns what the recorded
+// The way out of a device, written once. A WayOutGuard owns what the recorded
 // signals lead to, the bytes a fatal signal sends, and Leave, the one path
 // that every way out takes (see WayOut): the program's end, a break, an end
 // signal, a stop, the terminal lost, the orphaned end and the terminal gone,
@@ -6,8 +6,8 @@
 // aside: it can only send the bytes prepared for it here.
 //
 // What differs between the devices (their bytes, their settings, their
-// answers still to come, how they stop) each supplies as SessionParts; the
-// order of the steps is the session's:
+// answers still to come, how they stop) each supplies as WayOutSteps; the
+// order of the steps is the guard's:
 //   1. in the foreground, wait for the answers still to come;
 //   2. add the bytes that leave the terminal as it was found;
 //   3. send what is pending, waiting for room only for a while where a
@@ -26,8 +26,8 @@
 
 namespace console {
 
-// A device's own steps, which its Session runs in its order.
-class SessionParts {
+// A device's own steps, which its WayOutGuard runs in its order.
+class WayOutSteps {
  public:
   // The process is its terminal's foreground group: what leaves the
   // terminal may be drawn on it.
@@ -52,14 +52,14 @@ class SessionParts {
   virtual void Resized() {}
 
  protected:
-  ~SessionParts() = default;
+  ~WayOutSteps() = default;
 };
 
-class Session {
+class WayOutGuard {
  public:
-  explicit Session(SessionParts& parts) : parts_(parts) {}
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  explicit WayOutGuard(WayOutSteps& steps) : steps_(steps) {}
+  WayOutGuard(const WayOutGuard&) = delete;
+  WayOutGuard& operator=(const WayOutGuard&) = delete;
 
   // For a device on its controlling terminal: the handlers that record the
   // signals are installed, and a fatal signal restores fd to settings.
@@ -67,13 +67,13 @@ class Session {
 
   // Acts on what the handlers recorded since the last look: an end signal
   // ends the program, a break is noted, a stop, a continue and a resize go
-  // to the device's parts.
+  // to the device's steps.
   void TakeSignals();
   // An end signal recorded ends the program, before anything else happens.
   void EndIfSignalled();
   bool BreakRequested() const { return breakRequested_; }
 
-  // Prepares the bytes that a fatal signal sends, from the parts, once what
+  // Prepares the bytes that a fatal signal sends, from the steps, once what
   // is pending or the device's output form changed.
   void PrepareFatalBytes();
 
@@ -87,7 +87,7 @@ class Session {
   [[noreturn]] void LeaveAndEnd(WayOut way, int code = 0);
 
  private:
-  SessionParts& parts_;
+  WayOutSteps& steps_;
   bool armed_ = false;
   bool breakRequested_ = false;
   bool left_ = false;

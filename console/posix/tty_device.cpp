@@ -296,7 +296,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
     if (!keys.empty()) keys_.Feed(keys, now);
     if (answers_.RestoreChanged()) {
       output_.SetCursorRestore(answers_.CursorRestore());
-      UpdateFatalBytes();
+      guard_.PrepareFatalBytes();
     }
   }
 
@@ -341,12 +341,11 @@ class TerminalDevice final : public Device, private WayOutSteps {
   void SendPending() {
     if (writer_.Pending().empty()) return;
     const bool sent = writer_.Send();
-    UpdateFatalBytes();
+    guard_.PrepareFatalBytes();
     if (!sent) Refused(SIGTTOU);
     guard_.EndIfSignalled();
   }
 
-  void UpdateFatalBytes() { guard_.PrepareFatalBytes(); }
 
   // The terminal's steps of the way out, which the guard runs (see
   // WayOutGuard). Only in the foreground is anything drawn; a terminal that

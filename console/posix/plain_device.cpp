@@ -13,10 +13,10 @@
 #include "console/core/colours_and_glyphs.h"
 #include "console/core/key_source.h"
 #include "console/core/transcript.h"
+#include "console/posix/clocks.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/posix_io.h"
 #include "console/posix/signals.h"
-#include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/way_out.h"
 #include "console/posix/way_out_guard.h"
@@ -73,7 +73,7 @@ class PlainDevice final : public Device, private WayOutSteps {
 
   void Flush() override {
     pump_.Flushed();
-    TakeTranscript();
+    RenderTranscript();
     SendPending();
   }
 
@@ -82,7 +82,7 @@ class PlainDevice final : public Device, private WayOutSteps {
   // keys taken so far did goes out first, so that the output waiting is
   // bounded too, however the program takes its keys.
   bool KeyWaiting() override {
-    TakeContinue();
+    guard_.HandleSignals();  // the continue is the one signal recorded here
     if (!keys_.HasKey()) {
       Flush();
       ReadAvailable(Clock::now());
@@ -98,7 +98,7 @@ class PlainDevice final : public Device, private WayOutSteps {
     for (;;) {
       if (keys_.HasKey()) return keys_.Pop();
       if (endOfInput_) return std::nullopt;
-      TakeContinue();
+      guard_.HandleSignals();
       switch (pump_.Next(true)) {
         case KeyPump::Turn::kKey:
           return keys_.Pop();
@@ -128,7 +128,7 @@ class PlainDevice final : public Device, private WayOutSteps {
   bool InForeground() override { return true; }
   void AwaitAnswers() override {}
   void AddLeavingBytes(WayOut, bool) override {
-    TakeTranscript();
+    RenderTranscript();
     if (model_ != nullptr) {
       transcript_.Finish(*model_, out_);
       if (transcript_.RowStarted()) out_ += kLineEnd;
@@ -138,9 +138,6 @@ class PlainDevice final : public Device, private WayOutSteps {
   void PutBackSettings() override {}
   std::string FatalBytes() override { return {}; }
 
-  // The continue is the one signal recorded here.
-  void TakeContinue() { guard_.TakeSignals(); }
-
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
   void Continued() override {
@@ -149,7 +146,7 @@ class PlainDevice final : public Device, private WayOutSteps {
     if (model_ != nullptr) transcript_.WriteRowAgain();
   }
 
-  void TakeTranscript() {
+  void RenderTranscript() {
     if (model_ != nullptr) transcript_.Render(*model_, out_);
   }
 

@@ -32,11 +32,11 @@
 
 #include "console/core/key_source.h"
 #include "console/core/terminfo.h"
+#include "console/posix/clocks.h"
 #include "console/posix/cursor_style_exchange.h"
 #include "console/posix/job_control.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/signals.h"
-#include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"
@@ -86,7 +86,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
   }
 
   void Stream(std::string_view codes, const Attribute& attribute) override {
-    HandleSignals();
+    guard_.HandleSignals();
     output_.Stream(writer_.Pending(), codes, attribute);
     if (writer_.Pending().size() >= kStreamFlushThreshold) SendPending();
   }
@@ -94,7 +94,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
   // The terminal's entry is read here, not at start: only screen mode needs
   // it. Without a describer, TERM's name alone decides.
   void StartScreen(ScreenModel& model) override {
-    HandleSignals();
+    guard_.HandleSignals();
     SendPending();
     const char* name = std::getenv("TERM");
     const TerminalDescription description =
@@ -110,7 +110,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
   }
 
   void Flush() override {
-    HandleSignals();
+    guard_.HandleSignals();
     pump_.Flushed();
     if (output_.InScreenMode()) {
       if (!jobs_.Away()) Look(false);  // a group may lose the terminal without a stop
@@ -126,7 +126,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
   // keys taken so far did goes out first, so that the output waiting is
   // bounded too, however the program takes its keys.
   bool KeyWaiting() override {
-    HandleSignals();
+    guard_.HandleSignals();
     EnterRawMode();
     if (!guard_.BreakRequested() && !keys_.HasKey()) {
       Flush();
@@ -141,7 +141,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
 
   std::optional<Key> WaitKey() override {
     for (;;) {
-      HandleSignals();
+      guard_.HandleSignals();
       EnterRawMode();
       if (guard_.BreakRequested()) return Key{Key::Kind::kBreak, 0};
       switch (pump_.Next(!jobs_.Away())) {
@@ -163,7 +163,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
   }
 
   bool BreakRequested() override {
-    HandleSignals();
+    guard_.HandleSignals();
     return guard_.BreakRequested();
   }
 
@@ -199,7 +199,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
         case TtySettings::Change::kFailed:
           return;
         case TtySettings::Change::kInterrupted:
-          HandleSignals();
+          guard_.HandleSignals();
           break;
         case TtySettings::Change::kRefused:
           Refused(SIGTTOU);
@@ -214,7 +214,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
   // ignored SIGTTIN, a wait of a fraction of a second before the next look.
   void AwaitForeground() {
     Look(false);
-    if (jobs_.Away()) Take(JobControl::AwaitForeground(input_));
+    if (jobs_.Away()) HandleRead(JobControl::AwaitForeground(input_));
   }
 
   // Asks whether the terminal is the program's. Back in the foreground
@@ -263,7 +263,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
   void ReadAvailable(std::optional<Clock::time_point> deadline) {
     const TerminalInput::Result result = pump_.Read(deadline);
     if (result.outcome == TerminalInput::Outcome::kSignalled) return;
-    Take(result);
+    HandleRead(result);
     if (auto released = answers_.Release(Clock::now())) {
       keys_.Feed(released->bytes, released->arrived);
     }
@@ -272,7 +272,7 @@ class TerminalDevice final : public Device, private WayOutSteps {
 
   // What a read brought. A terminal that refuses a read from the program in
   // its foreground is as good as gone.
-  void Take(const TerminalInput::Result& result) {
+  void HandleRead(const TerminalInput::Result& result) {
     switch (result.outcome) {
       case TerminalInput::Outcome::kRead:
         Accept(result.bytes);
@@ -299,8 +299,6 @@ class TerminalDevice final : public Device, private WayOutSteps {
       guard_.PrepareFatalBytes();
     }
   }
-
-  void HandleSignals() { guard_.TakeSignals(); }
 
   // What the recorded signals ask of the terminal (the guard acts on the
   // end signals and the break): a stop puts the terminal back while the
@@ -345,7 +343,6 @@ class TerminalDevice final : public Device, private WayOutSteps {
     if (!sent) Refused(SIGTTOU);
     guard_.EndIfSignalled();
   }
-
 
   // The terminal's steps of the way out, which the guard runs (see
   // WayOutGuard). Only in the foreground is anything drawn; a terminal that

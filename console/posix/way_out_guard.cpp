@@ -47,7 +47,7 @@ void WayOutGuard::Arm(int fd, const termios& settings) {
   armed_ = true;
 }
 
-void WayOutGuard::TakeSignals() {
+void WayOutGuard::HandleSignals() {
   if (!signals::Take(signals::Recorded::kAny)) return;
   signals::DrainWakePipe();
   EndIfSignalled();

@@ -68,7 +68,7 @@ class WayOutGuard {
   // Acts on what the handlers recorded since the last look: an end signal
   // ends the program, a break is noted, a stop, a continue and a resize go
   // to the device's steps.
-  void TakeSignals();
+  void HandleSignals();
   // An end signal recorded ends the program, before anything else happens.
   void EndIfSignalled();
   bool BreakRequested() const { return breakRequested_; }

@@ -89,7 +89,7 @@ TEST_F(WayOutGuardTest, BoundsTheWaitOutsideTheForegroundAndAfterASignal) {
   LoggedSteps steps;
   WayOutGuard broken(steps);
   Arrives(SIGINT);
-  broken.TakeSignals();
+  broken.HandleSignals();
   EXPECT_TRUE(broken.BreakRequested());
   broken.Leave(WayOut::kEnd);
   EXPECT_EQ(steps.log, "look await add(draw) send(bounded) putback ");
@@ -105,11 +105,11 @@ TEST_F(WayOutGuardTest, LeavesNothingOnATerminalThatWentAway) {
 // at the continue; a resize goes to the device; nothing recorded, nothing
 // done.
 TEST_F(WayOutGuardTest, ActsOnTheRecordedSignals) {
-  guard_.TakeSignals();
+  guard_.HandleSignals();
   EXPECT_EQ(steps_.log, "");
   Arrives(SIGTSTP);
   Arrives(SIGWINCH);
-  guard_.TakeSignals();
+  guard_.HandleSignals();
   EXPECT_EQ(steps_.log, "stop[ look await add(draw) send putback ] continued resized ");
   EXPECT_FALSE(guard_.BreakRequested());
 }
@@ -122,7 +122,7 @@ TEST_F(WayOutGuardTest, EndsTheProcessAsTheWaySaysOnceLeft) {
   EXPECT_EXIT(
       {
         Arrives(SIGTERM);
-        guard_.TakeSignals();
+        guard_.HandleSignals();
       },
       ::testing::KilledBySignal(SIGTERM), "sent");
   EXPECT_EXIT(

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 extern char** environ;
 
@@ -154,7 +155,7 @@ std::optional<PtyPeaks> PtyPeak() {
   const double seconds = Seconds(Clock::now() - start);
   session.WaitUntil([] { return false; }, 200ms);
   const auto flood = HighWaterMark(session.Pid());
-  session.SendKeys("\x03");
+  session.SendKeys(keys::kCtrlC);
   session.WaitForExit();
   if (!idle || !flood) return std::nullopt;
   return PtyPeaks{*idle, *flood, seconds};
@@ -199,8 +200,8 @@ std::optional<double> KormantaEcho() {
       !session.WaitForText("VALUE") || !session.WaitUntilAsleep()) {
     return std::nullopt;
   }
-  const auto median = MedianEcho(session, "1", "\x7f");
-  session.SendKeys("\x03");
+  const auto median = MedianEcho(session, "1", keys::kBackSpace);
+  session.SendKeys(keys::kCtrlC);
   session.WaitForExit();
   return median;
 }

@@ -27,6 +27,7 @@
 
 #include "bench/rendered_bytes.h"
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 extern char** environ;
 
@@ -84,17 +85,17 @@ std::vector<KeyFigure> MeasureKeys(PtySession& session, int startColumn, int row
   std::vector<std::string> typed;
   for (char c : appended) typed.emplace_back(1, c);
   measure("append a character", typed, [&] { return startColumn + ++length; });
-  measure("Left", std::vector<std::string>(10, "\x1b[D"), [&] { return column - 1; });
+  measure("Left", std::vector<std::string>(10, keys::kLeft), [&] { return column - 1; });
   measure("insert mid-line", std::vector<std::string>(5, "x"), [&] {
     ++length;
     return column + 1;
   });
-  measure("BackSpace mid-line", std::vector<std::string>(5, "\x7f"), [&] {
+  measure("BackSpace mid-line", std::vector<std::string>(5, keys::kBackSpace), [&] {
     --length;
     return column - 1;
   });
-  measure("Home", {"\x1b[H"}, [&] { return startColumn; });
-  measure("End", {"\x1b[F"}, [&] { return startColumn + length; });
+  measure("Home", {keys::kHome}, [&] { return startColumn; });
+  measure("End", {keys::kEnd}, [&] { return startColumn + length; });
   return figures;
 }
 
@@ -179,11 +180,11 @@ std::vector<NamedKeys> EditorKeys() {
   std::vector<std::string> typed;
   for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123")) typed.emplace_back(1, c);
   return {{"append a character", typed},
-          {"Left", std::vector<std::string>(10, "\x1b[D")},
+          {"Left", std::vector<std::string>(10, keys::kLeft)},
           {"insert mid-line", std::vector<std::string>(5, "x")},
-          {"BackSpace mid-line", std::vector<std::string>(5, "\x7f")},
-          {"Home", {"\x1b[H"}},
-          {"End", {"\x1b[F"}},
+          {"BackSpace mid-line", std::vector<std::string>(5, keys::kBackSpace)},
+          {"Home", {keys::kHome}},
+          {"End", {keys::kEnd}},
           {"Enter (answered by the program)", {"\r"}}};
 }
 
@@ -345,9 +346,13 @@ void StartUpFigures(const std::string& locale) {
       {"TALVESKO ff", {TALVESKO_PATH, "ff"}, "", "  (not built)"},
       {"SOVANDRI 2147483647", {SOVANDRI_PATH, "2147483647"}, "", "  (not built)"},
       {"GELMAR /b 12 18", {GELMAR_PATH, "/b", "12", "18"}, "", "  (not built)"},
-      {"bc (ibase=16; FF)", {"/usr/bin/bc", "-q"}, "ibase=16\nFF\n",
+      {"bc (ibase=16; FF)",
+       {"/usr/bin/bc", "-q"},
+       "ibase=16\nFF\n",
        "  (no /usr/bin/bc: apt-get install bc)"},
-      {"python3 int('ff', 16)", {"/usr/bin/python3", "-c", "print(int('ff', 16))"}, "",
+      {"python3 int('ff', 16)",
+       {"/usr/bin/python3", "-c", "print(int('ff', 16))"},
+       "",
        "  (no /usr/bin/python3: apt-get install python3)"},
   };
   constexpr int kRounds = 300;

@@ -1,5 +1,7 @@
 // Fuzz target for the renderer: a screen model changed by operations from
-// the input, brought to a terminal of any size from 1x1 to 120x40 by
+// the input, brought to a terminal of any size from 1x1 to 120x40 (and now
+// and then one of about kFarthestDrawn columns or rows, where the renderer
+// stops drawing; beyond it nothing is checked) by
 // ScreenRenderer as the console does it (a render at every flush, a fresh
 // render after a resize, Leave when the program stops or ends), with or
 // without background colour erase and cursor shapes.
@@ -403,8 +405,10 @@ class Session {
   // change by itself must redraw too.
   void Resize(TerminalSize size, bool invalidate = true) {
     // Against the size of the last render; rows below the 25th are never
-    // drawn, so a change there alone is none.
-    const bool changed = size.columns != rendered_.columns ||
+    // drawn, so a change there alone is none, nor is one among widths that
+    // all reach past the farthest column drawn.
+    const bool changed = std::min(size.columns, console::kFarthestDrawn) !=
+                             std::min(rendered_.columns, console::kFarthestDrawn) ||
                          std::min(size.rows, kScreenRows) != std::min(rendered_.rows, kScreenRows);
     size_ = size;
     terminal_ = Terminal(size.columns, size.rows, fillsInPen_, shiftsInDefault_);
@@ -445,6 +449,7 @@ class Session {
             "Leave left the cursor on the wrong row");
     for (int row = terminal_.Row(); row <= size_.rows; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
+        if (Undrawn(column, row)) continue;
         Require(BlankOnTerminal(terminal_.At(column, row)),
                 "Leave must leave the rows from the cursor's down blank in the default colours");
       }
@@ -453,10 +458,16 @@ class Session {
   }
 
  private:
+  // Beyond the farthest column and row drawn the terminal keeps what it had.
+  static bool Undrawn(int column, int row) {
+    return column > console::kFarthestDrawn || row > console::kFarthestDrawn;
+  }
+
   [[clang::no_sanitize("coverage")]] void CheckShown() const {
     const View view = ViewOf(model_, size_);
     for (int row = 1; row <= size_.rows; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
+        if (Undrawn(column, row)) continue;
         const Cell& shown = terminal_.At(column, row);
         if (row + view.rowOffset > kScreenRows || column + view.columnOffset > kScreenColumns) {
           if (!BlackBlank(shown)) {
@@ -507,6 +518,13 @@ class Session {
 };
 
 TerminalSize AnySize(FuzzedDataProvider& provider) {
+  // Now and then a terminal that claims more columns or rows than are drawn.
+  if (provider.ConsumeIntegralInRange(0, 31) == 0) {
+    const int far =
+        provider.ConsumeIntegralInRange(console::kFarthestDrawn - 10, console::kFarthestDrawn + 10);
+    if (provider.ConsumeBool()) return TerminalSize{far, provider.ConsumeIntegralInRange(1, 40)};
+    return TerminalSize{provider.ConsumeIntegralInRange(1, 120), far};
+  }
   const int columns = provider.ConsumeBool() ? 80 : provider.ConsumeIntegralInRange(1, 120);
   const int rows = provider.ConsumeBool() ? 25 : provider.ConsumeIntegralInRange(1, 40);
   return TerminalSize{columns, rows};

@@ -1,4 +1,5 @@
-// The clock reports.
+// The date and time line from the console's clocks, and the elapsed time
+// worked out in floating arithmetic, each field two digits.
 #include "interactive/clock.h"
 
 #include <array>

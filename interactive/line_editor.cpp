@@ -1,4 +1,5 @@
-// The line editor.
+// The editor's key table (ApplyKey), the drawing of what it asks for, the
+// erase routines, and the loop that reads keys until Enter.
 #include "interactive/line_editor.h"
 
 #include <algorithm>

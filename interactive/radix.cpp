@@ -1,4 +1,7 @@
-// The radix conversion engine.
+// The digit scan with its overflow test, the digits of a value and their
+// grouping, which the one-shot converters share; and ParseInBase and
+// FormatInBase, which report their errors with the bell and return -1 or
+// "-1".
 #include "interactive/radix.h"
 
 #include <algorithm>

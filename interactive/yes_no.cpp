@@ -1,4 +1,5 @@
-// The yes/no question.
+// The yes/no question: its hint for the default, and the loop that asks
+// until Y, N or Enter alone answers.
 #include "interactive/yes_no.h"
 
 #include <string>

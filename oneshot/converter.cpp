@@ -1,4 +1,6 @@
-// The one-shot converter routines.
+// The one-shot converters' routines over the radix engine's arithmetic:
+// the title, the digit check, the conversion whose errors end the program,
+// and the highlight pair.
 #include "oneshot/converter.h"
 
 #include <algorithm>

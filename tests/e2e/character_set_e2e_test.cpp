@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -85,7 +86,7 @@ TEST_P(CharacterSetTest, KormantaDrawsAndReadsInTheLocalesSet) {
       << "the pilcrow is refused";
   ASSERT_TRUE(session.SendKeys("\r"));
   ASSERT_TRUE(session.WaitForText("VALUE (CrUp recalls) ? ")) << session.ScreenDump();
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
   EXPECT_EQ(FirstC1Control(session.RawOutput()), std::string_view::npos)
       << Visible(session.RawOutput());
@@ -151,7 +152,7 @@ TEST_P(PlainLines, OnADumbTerminalAndWithoutOneAreInTheLocalesSet) {
   ASSERT_TRUE(session.WaitUntil([&] {
     return session.RawOutput().find(question + c.shown) != std::string::npos;
   })) << Visible(session.RawOutput());
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
   EXPECT_NE(session.RawOutput().find(c.rule), std::string::npos) << Visible(session.RawOutput());
 
@@ -268,7 +269,7 @@ TEST(NamedLocale, KormantaDrawsTheGlyphs) {
   std::string rule;
   for (int i = 0; i < 79; ++i) rule += "\u2550";
   EXPECT_EQ(session.RowText(5), rule) << session.ScreenDump();
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 // AddressSanitizer reserves far more address space than a program uses.
 #if defined(__SANITIZE_ADDRESS__)
@@ -73,8 +74,8 @@ TEST_F(ConsoleScreenTest, ReadsExtendedKeysAndALoneEsc) {
     std::string keys, shown;
   };
   const Case cases[] = {
-      {"\x1b[A", "keys 0 72"}, {"\x1bOD", "keys 0 75"}, {"\x1b[3~", "keys 0 83"},
-      {"\x1b", "keys 27 -1"},  {"\x7f", "keys 8 -1"},   {"\xe2\x95\x90", "keys 205 -1"},
+      {keys::kUp, "keys 0 72"},   {keys::kLeftSs3, "keys 0 75"},   {keys::kDel, "keys 0 83"},
+      {keys::kEsc, "keys 27 -1"}, {keys::kBackSpace, "keys 8 -1"}, {"\xe2\x95\x90", "keys 205 -1"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(probe.SendKeys("key\r"));
@@ -88,7 +89,7 @@ TEST_F(ConsoleScreenTest, ReadsExtendedKeysAndALoneEsc) {
 TEST_F(ConsoleScreenTest, CtrlCWritesCaretCAndRestoresTheTerminal) {
   ASSERT_TRUE(probe.SendKeys("abc"));
   ASSERT_TRUE(probe.WaitForText("[1] abc"));
-  ASSERT_TRUE(probe.SendKeys("\x03"));
+  ASSERT_TRUE(probe.SendKeys(keys::kCtrlC));
   ExpectCleanExit(ExitStatus::ExitedWith(255));
   EXPECT_EQ(probe.RowText(6), "[1] abc^C");
   EXPECT_EQ(probe.CursorPosition(), (Position{1, 7})) << "the shell's prompt starts on a fresh row";
@@ -207,11 +208,13 @@ TEST(ConsoleSignalTest, TerminateAndHangUpRestoreAndEndBySignal) {
 }
 
 TEST(ConsolePlainTextTest, WithoutATerminalEachRowIsALineOfText) {
-  const ProcessResult result = RunWithoutTerminal(kProbe, {}, "hello\nbell\n\x1b[Aend\n");
+  const ProcessResult result =
+      RunWithoutTerminal(kProbe, {}, "hello\nbell\n" + keys::kUp + "end\n");
   EXPECT_EQ(result.status, ExitStatus::ExitedWith(0));
   EXPECT_EQ(result.standardOutput,
             "PROBE banner row 1\r\nbanner row 2\r\nbanner row 3\r\nbanner row 4\r\n" +
-                DoubleRule() + "\r\n[1] hello\r\necho: hello\r\n[2] bell\r\n\a[3] end\r\nlast row\r\n");
+                DoubleRule() +
+                "\r\n[1] hello\r\necho: hello\r\n[2] bell\r\n\a[3] end\r\nlast row\r\n");
   EXPECT_EQ(result.standardOutput.find('\x1b'), std::string::npos);
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
+
+using namespace keys;
 
 const std::string kEditor = EDITOR_PROBE_PATH;
 constexpr int kRow = 6;  // the window's first row
@@ -40,30 +43,30 @@ TEST_F(EditorTest, KeysArriveAsTheTerminalSendsThem) {
   };
   const Step steps[] = {
       {"abc", "VALUE ? abc", 12},
-      {"\x1b[D", "VALUE ? abc", 11},       // Left, ESC [ D
-      {"\x1bOD", "VALUE ? abc", 10},       // Left, ESC O D
-      {"X", "VALUE ? aXbc", 11},           // inserted
-      {"\x1b[H", "VALUE ? aXbc", 9},       // Home
-      {"\x1b[F", "VALUE ? aXbc", 13},      // End
-      {"\x1b[1~", "VALUE ? aXbc", 9},      // Home, the other form
-      {"\x1b[4~", "VALUE ? aXbc", 13},     // End, the other form
-      {"\x7f", "VALUE ? aXb", 12},         // BackSpace as 127
-      {"\x1b[H\x1b[3~", "VALUE ? Xb", 9},  // Del under the cursor
-      {"\x1b[C", "VALUE ? Xb", 10},        // Right
-      {"\x1b[2~Q", "VALUE ? XQ", 11},      // Ins, then overwrite
-      {"\x1b", "VALUE ?", 9},              // a lone Esc clears the row
-      {"\x1b[A", "VALUE ? XQ", 11},        // Up: Esc kept the edited text
-      {"\x1b", "VALUE ?", 9},
-      {"\x1bOA", "VALUE ? XQ", 11},  // Up, ESC O A
+      {kLeft, "VALUE ? abc", 11},
+      {kLeftSs3, "VALUE ? abc", 10},
+      {"X", "VALUE ? aXbc", 11},  // inserted
+      {kHome, "VALUE ? aXbc", 9},
+      {kEnd, "VALUE ? aXbc", 13},
+      {kHomeVt, "VALUE ? aXbc", 9},
+      {kEndVt, "VALUE ? aXbc", 13},
+      {kBackSpace, "VALUE ? aXb", 12},  // as 127
+      {kHome + kDel, "VALUE ? Xb", 9},  // Del under the cursor
+      {kRight, "VALUE ? Xb", 10},
+      {kIns + "Q", "VALUE ? XQ", 11},  // Ins, then overwrite
+      {kEsc, "VALUE ?", 9},            // a lone Esc clears the row
+      {kUp, "VALUE ? XQ", 11},         // Up: Esc kept the edited text
+      {kEsc, "VALUE ?", 9},
+      {kUpSs3, "VALUE ? XQ", 11},
   };
   for (const Step& step : steps) Expect(step.keys, step.row, step.column);
-  ASSERT_TRUE(editor->SendKeys("\x1b[2~"));
+  ASSERT_TRUE(editor->SendKeys(kIns));
   ASSERT_TRUE(editor->WaitUntil([&] { return editor->CursorShape() == kCursorBlock; }))
       << "insert mode again";
-  ASSERT_TRUE(editor->SendKeys("\x1b[2~"));
+  ASSERT_TRUE(editor->SendKeys(kIns));
   ASSERT_TRUE(editor->WaitUntil([&] { return editor->CursorShape() == kCursorUnderline; }))
       << "overwrite mode shows the shape found at start, an underline";
-  ASSERT_TRUE(editor->SendKeys("\r"));
+  ASSERT_TRUE(editor->SendKeys(kEnter));
   EXPECT_EQ(editor->WaitForExit(), ExitStatus::ExitedWith(0));
   EXPECT_EQ(editor->RowText(kRow + 1), "RESULT [XQ]");
   EXPECT_EQ(editor->RowText(kRow), "VALUE ? XQ") << "the text stays";
@@ -76,9 +79,7 @@ TEST_F(EditorTest, KeysArriveAsTheTerminalSendsThem) {
 
 TEST_F(EditorTest, BellsForARefusedKey) {
   Start({"VALUE_?_", ""});
-  ASSERT_TRUE(
-      editor->SendKeys("\x1b[A\x1b[5~\x01"
-                       "a"));
+  ASSERT_TRUE(editor->SendKeys(kUp + kPgUp + "\x01" + "a"));  // Ctrl-A, then a
   ASSERT_TRUE(editor->WaitForText("VALUE ? a"));
   EXPECT_TRUE(editor->WaitUntil([&] { return editor->BellCount() == 3; })) << editor->BellCount();
 }
@@ -90,7 +91,7 @@ TEST_F(EditorTest, UsesNoProcessorTimeWhileWaiting) {
   const auto after = editor->ProcessorTime();
   ASSERT_TRUE(before && after);
   EXPECT_LE(*after - *before, 2 * ProcessorTimeStep()) << "a busy wait would use about 500 ms";
-  ASSERT_TRUE(editor->SendKeys("\x03"));
+  ASSERT_TRUE(editor->SendKeys(kCtrlC));
   EXPECT_EQ(editor->WaitForExit(), ExitStatus::ExitedWith(255));
   EXPECT_EQ(editor->RowText(kRow), "VALUE ? ^C");
   EXPECT_EQ(*editor->SettingsAtExit(), editor->SettingsAtStart());

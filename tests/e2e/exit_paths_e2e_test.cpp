@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -374,11 +375,13 @@ const ExitStatus kBreak = ExitStatus::ExitedWith(255);
 
 const std::vector<KormantaEnd> kKormantaEnds = {
     {"NormalEnd", Question::kAgain, 0, "n\r", 0, ExitStatus::ExitedWith(0), 12, kClosingRow},
-    {"CtrlCAtFromBase", Question::kFromBase, 0, "\x03", 0, kBreak, 7,
+    {"CtrlCAtFromBase", Question::kFromBase, 0, keys::kCtrlC, 0, kBreak, 7,
      Literal(kFromBasePrompt + "^C")},
-    {"CtrlCAtToBase", Question::kToBase, 0, "\x03", 0, kBreak, 8, Literal(kToBasePrompt + "^C")},
-    {"CtrlCAtValue", Question::kValue, 0, "\x03", 0, kBreak, 9, Literal(kValuePrompt + "^C")},
-    {"CtrlCAtAgain", Question::kAgain, 0, "\x03", 0, kBreak, 11, Literal(kAgainPrompt + "^C")},
+    {"CtrlCAtToBase", Question::kToBase, 0, keys::kCtrlC, 0, kBreak, 8,
+     Literal(kToBasePrompt + "^C")},
+    {"CtrlCAtValue", Question::kValue, 0, keys::kCtrlC, 0, kBreak, 9, Literal(kValuePrompt + "^C")},
+    {"CtrlCAtAgain", Question::kAgain, 0, keys::kCtrlC, 0, kBreak, 11,
+     Literal(kAgainPrompt + "^C")},
     {"SigintAtValue", Question::kValue, 0, "", SIGINT, kBreak, 9, Literal(kValuePrompt + "^C")},
     {"SigtermAtFromBase", Question::kFromBase, 0, "", SIGTERM, ExitStatus::KilledBy(SIGTERM), 7,
      Literal(Trimmed(kFromBasePrompt))},
@@ -394,7 +397,7 @@ const std::vector<KormantaEnd> kKormantaEnds = {
     // scrolls it.
     {"NormalEndAfterScrolling", Question::kAgain, kScrollingPasses, "n\r", 0,
      ExitStatus::ExitedWith(0), kWindowBottom, kClosingRow},
-    {"CtrlCAtValueAfterScrolling", Question::kValue, kScrollingPasses, "\x03", 0, kBreak,
+    {"CtrlCAtValueAfterScrolling", Question::kValue, kScrollingPasses, keys::kCtrlC, 0, kBreak,
      kWindowBottom - 1, Literal(kRecallPrompt + "^C")},
     {"SigtermAtValueAfterScrolling", Question::kValue, kScrollingPasses, "", SIGTERM,
      ExitStatus::KilledBy(SIGTERM), kWindowBottom, Literal(Trimmed(kRecallPrompt))},
@@ -508,7 +511,7 @@ TEST(ExitPathSuspend, InAnOrphanedGroupTheProgramRedrawsAndGoesOn) {
   ASSERT_NE(*raw, session.SettingsAtStart()) << "raw mode while it waits";
 
   const std::size_t offset = session.RawOutput().size();
-  ASSERT_TRUE(session.SendKeys("\x1a"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlZ));
   ASSERT_TRUE(kormanta.AwaitRedraw(offset, steps.back()));
   const std::string since = session.RawOutput().substr(offset);
   const std::size_t restored = since.find(kScreenExitSequence);
@@ -546,7 +549,7 @@ TEST(ExitPathSuspend, UnderAJobControlShellTheTerminalIsPutBackWhileStopped) {
   ASSERT_TRUE(raw.has_value());
   ASSERT_NE(*raw, session.SettingsAtStart()) << "raw mode while it waits";
 
-  ASSERT_TRUE(session.SendKeys("\x1a"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlZ));
   const std::string stopped = "STOPPED 148";  // 128 + SIGTSTP
   ASSERT_TRUE(session.WaitForText(stopped)) << session.ScreenDump();
   EXPECT_EQ(session.CurrentSettings(), session.SettingsAtStart()) << "while stopped";
@@ -592,7 +595,7 @@ TEST(ExitPathSuspend, EveryStopPutsBackTheSame) {
   std::size_t offset = session.RawOutput().size();
   for (int stop = 1; stop <= 3; ++stop) {
     SCOPED_TRACE(stop);
-    ASSERT_TRUE(session.SendKeys("\x1a"));
+    ASSERT_TRUE(session.SendKeys(keys::kCtrlZ));
     const std::string stopped = "STOPPED " + std::to_string(stop);
     ASSERT_TRUE(session.WaitForText(stopped)) << session.ScreenDump();
     EXPECT_EQ(session.CurrentSettings(), session.SettingsAtStart()) << "while stopped";
@@ -616,12 +619,13 @@ TEST(ExitPathSuspend, AFaultSignalAfterAStopAndBgWritesNothing) {
   none.rlim_cur = 0;
   setrlimit(RLIMIT_CORE, &none);
   const std::string script =
-      "set -m; \"$1\"; bg >/dev/null; printf 'JOB %s\\r\\n' \"$(jobs -p %1)\"; read -r line; wait %1; "
+      "set -m; \"$1\"; bg >/dev/null; printf 'JOB %s\\r\\n' \"$(jobs -p %1)\"; read -r line; wait "
+      "%1; "
       "printf 'ENDED %s\\r\\n' $?; read -r line";
   Kormanta kormanta("/bin/bash", {"--norc", "--noprofile", "-c", script, "bash", kKormanta});
   PtySession& session = kormanta.session;
   ASSERT_TRUE(kormanta.ReachAll(StepsTo(Question::kValue, kScrollingPasses)));
-  ASSERT_TRUE(session.SendKeys("\x1a"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlZ));
   ASSERT_TRUE(session.WaitForText("JOB ")) << session.ScreenDump();
   const int row = RowMatching(session, "JOB [0-9]+");
   ASSERT_NE(row, 0) << session.ScreenDump();
@@ -671,7 +675,8 @@ const IgnoredCase kIgnoredAtStart[] = {
 
 // A shell that ignores the signal (by its number) and then becomes KORMANTA.
 Kormanta KormantaIgnoring(int signal) {
-  return Kormanta("/bin/sh", {"-c", "trap '' " + std::to_string(signal) + "; exec \"$0\"", kKormanta});
+  return Kormanta("/bin/sh",
+                  {"-c", "trap '' " + std::to_string(signal) + "; exec \"$0\"", kKormanta});
 }
 
 class ExitPathIgnoredAtStart : public ::testing::TestWithParam<IgnoredCase> {};
@@ -686,7 +691,7 @@ TEST_P(ExitPathIgnoredAtStart, StaysIgnored) {
   ASSERT_TRUE(kormanta.Reach(Answer("16\r", kToBasePrompt, 8)));
   const std::string since = session.RawOutput().substr(offset);
   EXPECT_EQ(since.find(kScreenExitSequence), std::string::npos) << Visible(since);
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), kBreak);
   ExpectCleanTerminal(session);
 }
@@ -698,7 +703,7 @@ TEST(ExitPathIgnoredAtStart, TheBreakKeyBreaksAnyway) {
   Kormanta kormanta = KormantaIgnoring(SIGINT);
   PtySession& session = kormanta.session;
   ASSERT_TRUE(kormanta.ReachAll(StepsTo(Question::kToBase)));
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), kBreak);
   ExpectCleanTerminal(session);
 }
@@ -774,7 +779,7 @@ const std::vector<WaitCase> kWaits = {
     // has passed, the wait must block again.
     {"AtValueAfterALoneEsc",
      Question::kValue,
-     {{"1", 9, kValuePrompt + "1", 25}, {"\x1b", 9, Trimmed(kValuePrompt), 24}}},
+     {{"1", 9, kValuePrompt + "1", 25}, {keys::kEsc, 9, Trimmed(kValuePrompt), 24}}},
     {"AtAgain", Question::kAgain, {}},
 };
 
@@ -802,7 +807,7 @@ TEST_P(ExitPathWaiting, UsesNoProcessorTime) {
                                        << kLook.count() << " ms: a wait with a timeout";
   EXPECT_LE(*after - *before, ProcessorTimeStep())
       << (*after - *before).count() << " us in " << kLook.count() << " ms";
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), kBreak);
 }
 
@@ -879,7 +884,7 @@ TEST_P(ExitPathBlockedWrite, EndsAtOnceWithTheSettingsPutBack) {
   ExitStatus expected = kBreak;
   switch (request) {
     case Request::kCtrlC:
-      ASSERT_TRUE(session.SendKeys("\x03"));
+      ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
       break;
     case Request::kSigterm:
       session.SendSignal(SIGTERM);
@@ -982,7 +987,7 @@ TEST(ExitPathAnswers, AProgramEndingRightAfterAskingTakesTheSlowAnswers) {
   ASSERT_TRUE(shell.SendKeys("\"$K\"\r"));
   ASSERT_TRUE(shell.WaitForText(Trimmed(kFromBasePrompt))) << shell.ScreenDump();
   ASSERT_TRUE(shell.HoldsAnswers()) << "the cursor style is asked with the first screen";
-  ASSERT_TRUE(shell.SendKeys("\x03"));
+  ASSERT_TRUE(shell.SendKeys(keys::kCtrlC));
   ASSERT_TRUE(shell.WaitUntil([&] { return shell.RowText(8) == "$"; })) << shell.ScreenDump();
   ASSERT_TRUE(shell.WaitUntil([&] { return !shell.HoldsAnswers(); }));
   ASSERT_TRUE(shell.SendKeys("echo DO\"\"NE\r"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -383,7 +384,7 @@ TEST_P(PlainTextOnACookedTerminal, EachAnswerShowsOnceAndTheQuestionComesBackAft
   EXPECT_EQ(shell.RowText(answered + 1), "TO BASE   (RETURN=10)?") << shell.ScreenDump();
   int from = answered + 1;
   if (GetParam().stops) {
-    ASSERT_TRUE(shell.SendKeys("\x1a"));
+    ASSERT_TRUE(shell.SendKeys(keys::kCtrlZ));
     ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.ScreenDump();
     ASSERT_TRUE(shell.WaitUntil([&] { return RowOf("$", from) != 0; })) << shell.ScreenDump();
     from = RowOf("$", from) + 1;

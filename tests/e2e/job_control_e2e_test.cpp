@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -62,7 +63,8 @@ class JobControl : public ::testing::Test {
     if (WritesAnEscapeSince(offset, 1500ms)) {
       return testing::AssertionFailure() << "wrote " << Visible(shell.RawOutput().substr(offset));
     }
-    if (const auto settings = shell.CurrentSettings(); !settings || *settings != shell.SettingsAtStart()) {
+    if (const auto settings = shell.CurrentSettings();
+        !settings || *settings != shell.SettingsAtStart()) {
       return testing::AssertionFailure() << "settings changed";
     }
     return testing::AssertionSuccess();
@@ -119,7 +121,7 @@ TEST_F(JobControl, BackgroundStartThenForegroundTakesTheKeysRaw) {
       << shell.ScreenDump();
   EXPECT_EQ(shell.RowText(7), "FROM BASE (RETURN=10)? 16");
 
-  ASSERT_TRUE(shell.SendKeys("\x1a"));
+  ASSERT_TRUE(shell.SendKeys(keys::kCtrlZ));
   ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.ScreenDump();
   ASSERT_TRUE(shell.WaitForText("$ "));
   const std::size_t offset = shell.RawOutput().size();
@@ -140,7 +142,7 @@ TEST_F(JobControl, BackgroundStartThenForegroundTakesTheKeysRaw) {
   ASSERT_TRUE(shell.SendKeys("\r"));
   ASSERT_TRUE(shell.WaitUntil([&] { return shell.RowText(9) == "VALUE                ?"; }))
       << shell.ScreenDump();
-  ASSERT_TRUE(shell.SendKeys("\x1a"));
+  ASSERT_TRUE(shell.SendKeys(keys::kCtrlZ));
   ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.ScreenDump();
   ASSERT_TRUE(KillJob());
 }
@@ -150,7 +152,7 @@ TEST_F(JobControl, BackgroundStartThenForegroundTakesTheKeysRaw) {
 TEST_F(JobControl, AStoppedJobIsKilledAtOnce) {
   ASSERT_TRUE(Command("S=$(stty -g); \"$K\"\r", "FROM BASE"));
   ASSERT_TRUE(AtFirstQuestion());
-  ASSERT_TRUE(shell.SendKeys("\x1a"));
+  ASSERT_TRUE(shell.SendKeys(keys::kCtrlZ));
   ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.ScreenDump();
   ASSERT_TRUE(shell.WaitForText("$ "));
   const std::size_t offset = shell.RawOutput().size();
@@ -210,7 +212,7 @@ TEST_F(JobControl, WithTheStopSignalsIgnoredABackgroundStartChangesNothingUntilF
   ASSERT_TRUE(Command(kCompareSettings, "SAME"));
   ASSERT_TRUE(shell.SendKeys("fg\r"));
   ASSERT_TRUE(AtFirstQuestion());
-  ASSERT_TRUE(shell.SendKeys("\x03"));
+  ASSERT_TRUE(shell.SendKeys(keys::kCtrlC));
   ASSERT_TRUE(shell.WaitForText("$ ")) << shell.ScreenDump();
   ASSERT_TRUE(Command("echo \"EXIT $?\"\r", "EXIT 255"));
   ASSERT_TRUE(Command(kCompareSettings, "SAME"));
@@ -221,7 +223,7 @@ TEST_F(JobControl, WithTheStopSignalsIgnoredABackgroundStartChangesNothingUntilF
 TEST_F(JobControl, WithTheStopSignalsIgnoredAContinueIntoTheBackgroundChangesNothing) {
   ASSERT_TRUE(Command("trap '' TTOU TTIN; \"$K\"\r", "FROM BASE"));
   ASSERT_TRUE(AtFirstQuestion());
-  ASSERT_TRUE(shell.SendKeys("\x1a"));
+  ASSERT_TRUE(shell.SendKeys(keys::kCtrlZ));
   ASSERT_TRUE(shell.WaitForText("Stopped")) << shell.ScreenDump();
   ASSERT_TRUE(shell.WaitForText("$ "));
   const std::size_t offset = shell.RawOutput().size();
@@ -232,7 +234,7 @@ TEST_F(JobControl, WithTheStopSignalsIgnoredAContinueIntoTheBackgroundChangesNot
     return shell.RowText(7) == "FROM BASE (RETURN=10)?" &&
            shell.CursorPosition() == Position{24, 7};
   })) << shell.ScreenDump();
-  ASSERT_TRUE(shell.SendKeys("\x03"));
+  ASSERT_TRUE(shell.SendKeys(keys::kCtrlC));
   ASSERT_TRUE(shell.WaitForText("$ ")) << shell.ScreenDump();
   ASSERT_TRUE(Command("echo \"EXIT $?\"\r", "EXIT 255"));
   ASSERT_TRUE(Command(kCompareSettings, "SAME"));
@@ -273,8 +275,8 @@ TEST(JobControlLost, AnOrphanedGroupOutsideTheForegroundGivesTheTerminalBackAndE
       "(\"$1\" & echo $! >\"$2\"; until [ \"$(stty -g)\" != \"$S\" ]; do sleep 0.05; done); "
       "for i in $(seq 100); do [ \"$(stty -g)\" = \"$S\" ] && break; sleep 0.02; done; "
       "[ \"$(stty -g)\" = \"$S\" ] && echo SA\"\"ME || echo DIFF\"\"ERENT; read -r line";
-  PtySession session("/bin/bash", {"--norc", "--noprofile", "-m", "-c", script, "bash", kKormanta,
-                                   pidFile});
+  PtySession session("/bin/bash",
+                     {"--norc", "--noprofile", "-m", "-c", script, "bash", kKormanta, pidFile});
   EXPECT_TRUE(session.WaitForText("SAME", 5s)) << session.ScreenDump();
   pid_t program = 0;
   {
@@ -317,14 +319,13 @@ TEST(JobControlStoppedOutput, RawModeIsEnteredWhileASecondWriterIsBlocked) {
   PtySession session(kKormanta, {}, options);
   // The screen, not the settings, tells first: reading the settings waits
   // as long as a change that waits for the output holds them.
-  ASSERT_TRUE(session.WaitUntil([&] { return session.RowText(7) == "FROM BASE (RETURN=10)?"; },
-                                3s))
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowText(7) == "FROM BASE (RETURN=10)?"; }, 3s))
       << "raw mode never entered\n"
       << session.ScreenDump();
   const auto settings = session.CurrentSettings();
   ASSERT_TRUE(settings.has_value());
   EXPECT_EQ(settings->localFlags & (ECHO | ICANON), 0u) << "not in raw mode";
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
   ASSERT_TRUE(session.SettingsAtExit().has_value());
   EXPECT_EQ(*session.SettingsAtExit(), session.SettingsAtStart());
@@ -349,7 +350,7 @@ TEST(JobControlStoppedOutput, TheSettingsGoBackWhileASecondWriterIsBlocked) {
     session.StopOutput();
     ASSERT_TRUE(session.StartSecondWriter());
     if (ending.signal == 0) {
-      ASSERT_TRUE(session.SendKeys("\x03"));
+      ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
     } else {
       session.SendSignal(ending.signal);
     }

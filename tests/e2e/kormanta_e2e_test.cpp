@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(KormantaTest, TheTracedConversionRowByRow) {
   EXPECT_EQ(program->CursorShape(), kCursorUnderline) << "the same cursor in every pass";
   Answer("\r", "TO BASE   (RETURN=10)? ", 14);
   Answer("2\r", "VALUE (CrUp recalls) ? ", 15);
-  Answer("\x1b[A\r", "AGAIN (n,Y)? ", 17);
+  Answer(keys::kUp + "\r", "AGAIN (n,Y)? ", 17);
   EXPECT_EQ(program->RowText(16), "FF IN BASE 16 IS  1111 1111  IN BASE 2");
   ASSERT_TRUE(program->SendKeys("n\r"));
   ExpectCleanExit(ExitStatus::ExitedWith(0));
@@ -128,7 +129,7 @@ TEST_F(KormantaTest, OnlyTheWindowScrolls) {
   EXPECT_EQ(program->RowText(25), "");
   EXPECT_EQ(program->RowText(24), "FROM BASE (RETURN=10)?");
   EXPECT_NE(program->RawOutput().find("\x1b[6;24r"), std::string::npos);
-  ASSERT_TRUE(program->SendKeys("\x03"));
+  ASSERT_TRUE(program->SendKeys(keys::kCtrlC));
   ExpectCleanExit(ExitStatus::ExitedWith(255));
   EXPECT_EQ(program->RowText(23), "FROM BASE (RETURN=10)? ^C") << "its line end scrolled";
   EXPECT_EQ(program->RowText(1), kTitle);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -71,7 +72,7 @@ TEST_P(LateAnswersAtTheEnd, DoNotReachTheShell) {
   ASSERT_TRUE(shell.SendKeys("echo DO\"\"NE\r"));
   ASSERT_TRUE(shell.WaitUntil([&] { return RowOf(shell, "DONE") != 0; })) << shell.ScreenDump();
   EXPECT_EQ(shell.RowText(RowOf(shell, "DONE") - 1), "$ echo DO\"\"NE") << shell.ScreenDump();
-  if (GetParam().key == "\x1a") {
+  if (GetParam().key == keys::kCtrlZ) {
     // The stopped job comes back, answers and all taken.
     ASSERT_TRUE(shell.SendKeys("fg\r"));
     ASSERT_TRUE(shell.WaitUntil([&] { return RowOf(shell, "FROM BASE (RETURN=10)?") != 0; }))
@@ -83,8 +84,8 @@ TEST_P(LateAnswersAtTheEnd, DoNotReachTheShell) {
 }
 
 const std::vector<EndCase> kEndCases = {
-    {"Break", "\x03", "$"},
-    {"Stop", "\x1a", "Stopped"},
+    {"Break", keys::kCtrlC, "$"},
+    {"Stop", keys::kCtrlZ, "Stopped"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, LateAnswersAtTheEnd, ::testing::ValuesIn(kEndCases),

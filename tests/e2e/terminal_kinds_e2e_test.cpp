@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -66,8 +67,8 @@ const std::vector<KindCase> kKinds = {
     // No Ss in their entries (none at all for xterm-kitty here), but they
     // take cursor shapes.
     {"Kitty", "xterm-kitty", QueryAnswers::kAsXterm, "\x1b[4 q", true, "\x1b[4 q"},
-    {"RxvtUnicode", "rxvt-unicode-256color", QueryAnswers::kWithoutCursorStyle, std::nullopt,
-     true, "\x1b[0 q"},
+    {"RxvtUnicode", "rxvt-unicode-256color", QueryAnswers::kWithoutCursorStyle, std::nullopt, true,
+     "\x1b[0 q"},
     {"Mlterm", "mlterm", QueryAnswers::kAsXterm, "\x1b[3 q", true, "\x1b[3 q"},
     // No Ss in their entries: never asked, never sent a shape.
     {"OldRxvt", "rxvt", QueryAnswers::kAsXterm, std::nullopt, false, std::nullopt},
@@ -105,7 +106,7 @@ TEST_P(TerminalKinds, AskForTheCursorStyleOnlyWhereItCanBeParsed) {
       session.SendSignal(SIGABRT);
       ASSERT_EQ(session.WaitForExit(), ExitStatus::KilledBy(SIGABRT));
     } else {
-      ASSERT_TRUE(session.SendKeys("\x03"));
+      ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
       ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
     }
     const std::string& raw = session.RawOutput();
@@ -135,7 +136,7 @@ TEST(CursorStyleAnswers, AreNotLeftForTheShell) {
       "/bin/bash", {"-c", "\"$0\"; IFS= read -r -t 1 line; printf 'LEFT[%s]' \"$line\"", kKormanta},
       options);
   ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)?")) << session.ScreenDump();
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   ASSERT_TRUE(session.WaitForText("LEFT[")) << session.ScreenDump();
   EXPECT_TRUE(session.WaitForText("LEFT[]")) << session.ScreenDump();
   // Answers travel to the program only: on the screen one was echoed.
@@ -169,7 +170,7 @@ TEST(CursorStyleAnswers, SplitOrOverlongAreNeverTyped) {
     ASSERT_TRUE(session.SendKeys("7"));
     ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 7")) << session.ScreenDump();
     EXPECT_EQ(session.RowText(7), "FROM BASE (RETURN=10)? 7");
-    ASSERT_TRUE(session.SendKeys("\x03"));
+    ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
     ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
     const std::vector<std::string> shapes = CursorShapes(session.RawOutput());
     ASSERT_FALSE(shapes.empty());
@@ -190,10 +191,11 @@ TEST(KeypadTransmit, StSendsItsEditingKeys) {
   ASSERT_TRUE(session.SendKeys("16\r\r"));
   ASSERT_TRUE(session.WaitForText("VALUE                ?")) << session.ScreenDump();
   // abc, Left, Del, Left, Ins, 9: the 9 overwrites the b.
-  ASSERT_TRUE(session.SendKeys("abc\x1bOD\x1b[3~\x1bOD\x1b[2~9"));
+  ASSERT_TRUE(
+      session.SendKeys("abc" + keys::kLeftSs3 + keys::kDel + keys::kLeftSs3 + keys::kIns + "9"));
   EXPECT_TRUE(session.WaitForText("VALUE                ? a9")) << session.ScreenDump();
   EXPECT_EQ(session.BellCount(), 0);
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
   const std::string& raw = session.RawOutput();
   EXPECT_EQ(Count(raw, kTransmit), 1u) << Visible(raw);
@@ -225,7 +227,7 @@ class DumbTerminal : public ::testing::Test {
 TEST_F(DumbTerminal, GetsPlainLinesAndNoEscapeByte) {
   ASSERT_TRUE(session.SendKeys("16\r"));
   ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? 16")) << session.ScreenDump();
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   ASSERT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
   const std::string& raw = session.RawOutput();
   EXPECT_EQ(raw.find('\x1b'), std::string::npos) << Visible(raw);
@@ -291,7 +293,7 @@ TEST(NoColour, StreamModeSendsNoColoursTheScreenKeepsThem) {
   ASSERT_TRUE(session.WaitForText("FROM BASE (RETURN=10)? ")) << session.ScreenDump();
   EXPECT_EQ(session.CellAt(1, 1).foreground, 14);
   EXPECT_EQ(session.CellAt(1, 1).background, 0);
-  ASSERT_TRUE(session.SendKeys("\x03"));
+  ASSERT_TRUE(session.SendKeys(keys::kCtrlC));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::ExitedWith(255));
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/pty_harness.h"
+#include "tests/support/terminal_keys.h"
 
 namespace e2e {
 namespace {
@@ -52,14 +53,14 @@ std::vector<Step> Session() {
   steps.push_back(Question("\r", "TO BASE   (RETURN=10)? "));
   steps.push_back(Question("\r", value));
   steps.push_back({"12345678", "VALUE (CrUp recalls) ? 12345678", 32});
-  steps.push_back({"\x1b", "VALUE (CrUp recalls) ?", 24});
+  steps.push_back({keys::kEsc, "VALUE (CrUp recalls) ?", 24});
   steps.push_back({"12345678", "VALUE (CrUp recalls) ? 12345678", 32});
-  steps.push_back({"\x1b[D\x1b[D\x1b[D", "VALUE (CrUp recalls) ? 12345678", 29});
+  steps.push_back({keys::kLeft + keys::kLeft + keys::kLeft, "VALUE (CrUp recalls) ? 12345678", 29});
   steps.push_back({"x", "VALUE (CrUp recalls) ? 12345x678", 30});
-  steps.push_back({"\x7f\x7f", "VALUE (CrUp recalls) ? 1234678", 28});
-  steps.push_back({"\x1b[H", "VALUE (CrUp recalls) ? 1234678", 24});
-  steps.push_back({"\x1b[3~", "VALUE (CrUp recalls) ? 234678", 24});
-  steps.push_back({"\x1b[F", "VALUE (CrUp recalls) ? 234678", 30});
+  steps.push_back({keys::kBackSpace + keys::kBackSpace, "VALUE (CrUp recalls) ? 1234678", 28});
+  steps.push_back({keys::kHome, "VALUE (CrUp recalls) ? 1234678", 24});
+  steps.push_back({keys::kDel, "VALUE (CrUp recalls) ? 234678", 24});
+  steps.push_back({keys::kEnd, "VALUE (CrUp recalls) ? 234678", 30});
   steps.push_back(Question("\r", "AGAIN (n,Y)? "));
   return steps;
 }

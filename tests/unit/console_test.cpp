@@ -7,9 +7,12 @@
 #include <string>
 
 #include "tests/support/fake_terminal.h"
+#include "tests/support/terminal_keys.h"
 
 namespace console {
 namespace {
+
+using namespace keys;
 
 // Runs a routine that ends the program and returns the exit code.
 template <typename Routine>
@@ -25,7 +28,7 @@ int ExitCodeOf(Routine routine) {
 
 TEST(ConsoleKeysTest, ExtendedKeysGiveZeroThenTheirScanCode) {
   FakeTerminal terminal;
-  terminal.Type("\x1b[A\x1bOD\x1b[3~a");
+  terminal.Type(kUp + kLeftSs3 + kDel + "a");
   EXPECT_EQ(NextKey(), 0);
   EXPECT_EQ(NextKey(), 72);
   EXPECT_EQ(NextKey(), 0);
@@ -44,7 +47,7 @@ TEST(ConsoleKeysTest, KeyWaitingDoesNotConsume) {
   EXPECT_EQ(NextKey(), 0);
   EXPECT_EQ(NextKey(), 3);
   EXPECT_EQ(NextKey(), 'x');
-  terminal.Type("\x1b[B");
+  terminal.Type(kDown);
   EXPECT_EQ(NextKey(), 0);
   EXPECT_TRUE(KeyWaiting()) << "the scan code of an extended key is waiting";
   EXPECT_EQ(NextKey(), 80);
@@ -53,20 +56,20 @@ TEST(ConsoleKeysTest, KeyWaitingDoesNotConsume) {
 
 TEST(ConsoleKeysTest, WaitForKeyBlocksWithoutConsuming) {
   FakeTerminal terminal;
-  terminal.Type("\x1b[A");
+  terminal.Type(kUp);
   WaitForKey();
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(NextKey(), 0);
   WaitForKey();  // the scan code is waiting already
   EXPECT_EQ(NextKey(), 72);
-  terminal.Type("\x03");
+  terminal.Type(kCtrlC);
   EXPECT_EQ(ExitCodeOf([] { WaitForKey(); }), 255) << "a break while waiting";
   EXPECT_EQ(terminal.StreamOutput(), "^C\r\n");
 }
 
 TEST(ConsoleKeysTest, CharactersArriveAsCodePage437) {
   FakeTerminal terminal;
-  terminal.Type("\xc3\xa9\x7f\r");  // é, the BackSpace key, Enter
+  terminal.Type("\xc3\xa9" + kBackSpace + kEnter);  // é
   EXPECT_EQ(NextKey(), 130);
   EXPECT_EQ(NextKey(), 8);
   EXPECT_EQ(NextKey(), 13);
@@ -96,10 +99,10 @@ TEST(ReadLineKeysTest, ErasesTheLastCharacterOrAll) {
     std::string keys, line, row;
   };
   const Case cases[] = {
-      {"abc\b\r", "ab", "ab"},
-      {"abc\x7f\x13x\r", "ax", "ax"},  // BackSpace and 19
-      {"\babc\r", "abc", "abc"},       // nothing to erase
-      {"abc\x01\r", "", ""},           // and so does 1
+      {"abc" + Ctrl('H') + kEnter, "ab", "ab"},
+      {"abc" + kBackSpace + Ctrl('S') + "x" + kEnter, "ax", "ax"},  // 8 and 19
+      {Ctrl('H') + "abc" + kEnter, "abc", "abc"},                   // nothing to erase
+      {"abc" + Ctrl('A') + kEnter, "", ""},                         // and so does 1
   };
   for (const Case& c : cases) {
     FakeTerminal fresh;
@@ -111,7 +114,7 @@ TEST(ReadLineKeysTest, ErasesTheLastCharacterOrAll) {
 }
 
 TEST_F(ReadLineTest, EscErasesTheWholeEntry) {
-  terminal.Type("abc\x1b");  // a lone Esc: nothing follows it at once
+  terminal.Type("abc" + kEsc);  // a lone Esc: nothing follows it at once
   terminal.Type("d\r");
   EXPECT_EQ(ReadLine(), "d");
   EXPECT_EQ(terminal.Row(1), "d");
@@ -120,26 +123,22 @@ TEST_F(ReadLineTest, EscErasesTheWholeEntry) {
 TEST_F(ReadLineTest, BringsBackThePreviousEntryBeyondTheCurrentLength) {
   terminal.Type("abcdef\r");
   ReadLine();
-  terminal.Type("XY\x04\r");  // one character: c
+  terminal.Type("XY" + Ctrl('D') + kEnter);  // one character: c
   EXPECT_EQ(ReadLine(), "XYc");
-  terminal.Type("Q\x06\r");  // all beyond the length of Q: Yc
+  terminal.Type("Q" + Ctrl('F') + kEnter);  // all beyond the length of Q: Yc
   EXPECT_EQ(ReadLine(), "QYc");
-  terminal.Type("QYcZ\x04\x06\r");  // nothing beyond
+  terminal.Type("QYcZ" + Ctrl('D') + Ctrl('F') + kEnter);  // nothing beyond
   EXPECT_EQ(ReadLine(), "QYcZ");
 }
 
 TEST_F(ReadLineTest, IgnoresExtendedKeysAndOtherControlCodes) {
-  terminal.Type(
-      "a\x1b[A\x1b[2~\x1b[15~\x02\t"
-      "b\x1b[1;5C\r");
+  terminal.Type("a" + kUp + kIns + kF5 + Ctrl('B') + "\t" + "b" + kCtrlRight + kEnter);
   EXPECT_EQ(ReadLine(), "ab");
   EXPECT_EQ(terminal.Row(1), "ab");
 }
 
 TEST_F(ReadLineTest, ABreakWritesCaretCAndEndsWith255) {
-  terminal.Type(
-      "ab\x03"
-      "cd\r");
+  terminal.Type("ab" + kCtrlC + "cd" + kEnter);
   EXPECT_EQ(ExitCodeOf([] { ReadLine(); }), 255);
   EXPECT_EQ(terminal.Row(1), "ab^C");
   EXPECT_EQ(CursorRow(), 2);
@@ -207,7 +206,7 @@ TEST(ConsoleTest, TheCursorShapeStartsAsThePcsUsualOne) {
 
 TEST(ConsoleTest, KeysTypedOneByOneArriveOnlyWhenTheProgramWaits) {
   FakeTerminal terminal;
-  terminal.TypeOneByOne({"a", "\x1b", "b"});
+  terminal.TypeOneByOne({"a", kEsc, "b"});
   InitScreen();
   EXPECT_FALSE(KeyWaiting());
   EXPECT_EQ(NextKey(), 'a');

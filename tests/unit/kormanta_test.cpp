@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/fake_terminal.h"
+#include "tests/support/terminal_keys.h"
 
 namespace kormanta {
 namespace {
@@ -69,7 +70,7 @@ TEST(KormantaTest, TheTracedConversion) {
 
 TEST(KormantaTest, TheDefaultsAndTheRecallCarryOver) {
   FakeTerminal terminal;
-  terminal.Type("16\r2\rff\r\r\r\r\x1b[A\rn\r");
+  terminal.Type("16\r2\rff\r\r\r\r" + keys::kUp + "\rn\r");
   EXPECT_EQ(RunToEnd(), 0);
   const auto rows = WindowRows(terminal);
   ASSERT_GE(rows.size(), 12u);
@@ -161,7 +162,7 @@ TEST(KormantaTest, TheBannerAndTheLastRowStayWhileTheWindowScrolls) {
 
 TEST(KormantaTest, ABreakAtAQuestionEndsWith255) {
   FakeTerminal terminal;
-  terminal.Type("16\x03");
+  terminal.Type("16" + keys::kCtrlC);
   EXPECT_EQ(RunToEnd(), 255);
   EXPECT_EQ(terminal.Row(7), "FROM BASE (RETURN=10)? 16^C");
 }
@@ -194,12 +195,12 @@ std::vector<std::string> Appended() {
 
 const KeyBytes kKeyBytes[] = {
     {"AppendACharacter", Appended(), 1, 1},
-    {"Left", Times(10, "\x1b[D"), 1, 1},
+    {"Left", Times(10, keys::kLeft), 1, 1},
     {"InsertMidLine", Times(5, "x"), 4, 4},
-    {"BackSpaceMidLine", Times(5, "\x7f"), 16, 16},
-    {"Home", {"\x1b[H"}, 5, 5},
-    {"End", {"\x1b[F"}, 5, 5},
-    {"EnterAnsweredByTheProgram", {"\r"}, 71, 71},
+    {"BackSpaceMidLine", Times(5, keys::kBackSpace), 16, 16},
+    {"Home", {keys::kHome}, 5, 5},
+    {"End", {keys::kEnd}, 5, 5},
+    {"EnterAnsweredByTheProgram", {keys::kEnter}, 71, 71},
 };
 
 // The bytes rendered after each key of the table, in its order.

@@ -11,6 +11,7 @@
 
 #include "console/core/key_decoder.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/terminal_keys.h"
 
 namespace editor {
 namespace {
@@ -22,10 +23,7 @@ using console::ProgramEnded;
 constexpr int kRow = 10;
 const std::string kPrompt = "VALUE ? ";  // the text starts in column 9
 
-// Keys as a terminal sends them.
-const std::string kUp = "\x1b[A", kLeft = "\x1b[D", kRight = "\x1b[C", kHome = "\x1b[H",
-                  kEnd = "\x1b[F", kIns = "\x1b[2~", kDel = "\x1b[3~", kPgUp = "\x1b[5~",
-                  kBack = "\x7f", kEsc = "\x1b";
+using namespace keys;
 
 // A row as Outcome::row holds it: trailing blanks cut.
 std::string Trimmed(std::string row) {
@@ -87,19 +85,19 @@ TEST(LineEditorTest, EditsAndReturnsTheLine) {
       {{"abc" + kHome + kLeft}, "abc", 9, 0},  // Left stops, no bell
       {{"abc" + kRight}, "abc", 12, 0},        // Right stops at the end
       {{"abc" + kHome + kRight + kRight}, "abc", 11, 0},
-      {{"abcd" + kLeft + kLeft + kBack}, "acd", 10, 0},  // BackSpace: left of it
-      {{"abcd" + kLeft + kLeft + kDel}, "abd", 11, 0},   // Del: under it
-      {{"abc" + kDel}, "abc", 12, 0},                    // Del at the end
-      {{"abc" + kHome + kBack}, "abc", 9, 0},            // BackSpace at the start
-      {{"abc", kEsc}, "", 9, 0},                         // Esc clears
-      {{"a" + kPgUp}, "a", 10, 1},                       // PgUp rings
-      {{"a\x02\t\x1b[15~"}, "a", 10, 3},                 // stray codes ring
-      {{"a\xc2\xa0"}, "a", 10, 1},                       // 255 rings
+      {{"abcd" + kLeft + kLeft + kBackSpace}, "acd", 10, 0},  // BackSpace: left of it
+      {{"abcd" + kLeft + kLeft + kDel}, "abd", 11, 0},        // Del: under it
+      {{"abc" + kDel}, "abc", 12, 0},                         // Del at the end
+      {{"abc" + kHome + kBackSpace}, "abc", 9, 0},            // BackSpace at the start
+      {{"abc", kEsc}, "", 9, 0},                              // Esc clears
+      {{"a" + kPgUp}, "a", 10, 1},                            // PgUp rings
+      {{"a\x02\t" + kF5}, "a", 10, 3},                        // stray codes ring
+      {{"a\xc2\xa0"}, "a", 10, 1},                            // 255 rings
       // Ctrl-Space is an extended key that nothing uses: it rings, and the
       // key after it is a key of its own.
       {{"12" + std::string(1, '\0') + "345"}, "12345", 14, 1},
       {{"a" + std::string(1, '\0') + "HK"}, "aHK", 12, 1},
-      {{"\x7f"}, "", 9, 0},
+      {{kBackSpace}, "", 9, 0},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Edit(kPrompt, "", c.keys);
@@ -176,11 +174,11 @@ TEST(LineEditorTest, BackSpaceAndDelAreEditsForEsc) {
     int bells;
   };
   const Case cases[] = {
-      {"BackSpace", {kUp + kBack, kEsc, kUp}, "7", 0},
+      {"BackSpace", {kUp + kBackSpace, kEsc, kUp}, "7", 0},
       {"Del", {kUp + kHome + kDel, kEsc, kUp}, "F", 0},
       // Nothing erased, yet the copy holds the text: the second Esc keeps
       // the empty text, and Up has nothing to bring back.
-      {"BackSpaceAtTheStart", {kUp + kHome + kBack, kEsc, kEsc, kUp}, "", 1},
+      {"BackSpaceAtTheStart", {kUp + kHome + kBackSpace, kEsc, kEsc, kUp}, "", 1},
       {"DelPastTheText", {kUp + kDel, kEsc, kEsc, kUp}, "", 1},
   };
   for (const Case& c : cases) {
@@ -194,7 +192,7 @@ TEST(LineEditorTest, TheRowIsNotClearedUntilTheFirstFullRedraw) {
   const std::string before(40, '#');
   Outcome outcome = Edit(kPrompt, "", {"ab"}, before);
   EXPECT_EQ(outcome.row, kPrompt + "ab" + before.substr(10));
-  outcome = Edit(kPrompt, "", {"ab" + kBack}, before);
+  outcome = Edit(kPrompt, "", {"ab" + kBackSpace}, before);
   EXPECT_EQ(outcome.row, kPrompt + "a");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_terminal.h"
+#include "tests/support/terminal_keys.h"
 
 namespace kormanta {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(AskValueTest, UpperCasesTheValueAndRemembersItAsTyped) {
 }
 
 TEST_F(AskValueTest, ReportsTheLeftmostBadCharacter) {
-  terminal.Type("12-3\ra.b,c\r ?\r\x1b");
+  terminal.Type("12-3\ra.b,c\r ?\r" + keys::kEsc);
   terminal.Type("7\r");
   Text value;
   AskValue(value);
@@ -181,7 +182,7 @@ TEST_F(AskValueTest, AQuestionMarkShowsTheEditingKeysAndAnEmptyLineRings) {
 }
 
 TEST_F(AskValueTest, ARejectedLineStaysForRecall) {
-  terminal.Type("1-2\r\x1b[A\x7f\x7f\r");
+  terminal.Type("1-2\r" + keys::kUp + keys::kBackSpace + keys::kBackSpace + "\r");
   Text value;
   AskValue(value);
   EXPECT_EQ(value, "1");

@@ -1,5 +1,5 @@
 // KORMANTA, the interactive converter between number bases 2 to 36.
-#include "console/posix/terminal.h"
+#include "console/posix/console_session.h"
 #include "console/posix/terminfo_reader.h"
 #include "interactive/kormanta.h"
 

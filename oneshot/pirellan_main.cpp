@@ -1,5 +1,5 @@
 // PIRELLAN: the binary value given as its argument, in base 10.
-#include "console/posix/terminal.h"
+#include "console/posix/console_session.h"
 #include "oneshot/main_flow.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SOVANDRI: the decimal value given as its argument, in base 16.
-#include "console/posix/terminal.h"
+#include "console/posix/console_session.h"
 #include "oneshot/main_flow.h"
 
 namespace {

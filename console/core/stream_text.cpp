@@ -73,11 +73,11 @@ void StreamText::Append(std::string& out, std::string_view codes, const Attribut
 }
 
 void StreamText::Finish(std::string& out) {
-  out += FinishSequence();
+  out += LeavingBytes();
   if (colours_ && known_) pen_ = Attribute{};
 }
 
-std::string StreamText::FinishSequence() const {
+std::string StreamText::LeavingBytes() const {
   return colours_ && known_ ? AttributeChange(pen_, Attribute{}) : std::string();
 }
 

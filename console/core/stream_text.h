@@ -46,7 +46,7 @@ class StreamText {
   void Finish(std::string& out);
 
   // The bytes that Finish would append now.
-  std::string FinishSequence() const;
+  std::string LeavingBytes() const;
 
   // The terminal is now this many columns wide (a resize). The terminal
   // keeps its cursor where it was, within the new width.

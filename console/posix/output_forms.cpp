@@ -11,7 +11,7 @@ bool Finishes(WayOut way) { return way == WayOut::kEnd || way == WayOut::kBreak;
 }  // namespace
 
 std::string StreamForm::LeavingBytes(bool atLineStart) const {
-  std::string bytes = text_.FinishSequence();
+  std::string bytes = text_.LeavingBytes();
   if (!atLineStart) bytes += kLineEnd;
   return bytes;
 }

@@ -13,12 +13,13 @@
 #include "console/core/colours_and_glyphs.h"
 #include "console/core/key_source.h"
 #include "console/core/transcript.h"
+#include "console/posix/clocks.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/posix_io.h"
 #include "console/posix/signals.h"
-#include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/way_out.h"
+#include "console/posix/way_out_guard.h"
 
 namespace console {
 
@@ -32,7 +33,7 @@ using Clock = KeySource::Clock;
 // that what a full-screen program draws still reads as clean lines. Keys
 // come from standard input; when that is a cooked terminal, what its own
 // echo showed is not written again.
-class PlainDevice final : public Device {
+class PlainDevice final : public Device, private WayOutSteps {
  public:
   PlainDevice(std::string programName, CharacterSet characterSet, int input)
       : programName_(std::move(programName)),
@@ -58,7 +59,7 @@ class PlainDevice final : public Device {
     }
     echoing_ = EchoingTerminal();
   }
-  ~PlainDevice() override { Flush(); }
+  ~PlainDevice() override { guard_.Leave(WayOut::kEnd); }
 
   void Stream(std::string_view codes, const Attribute&) override {
     AppendStreamText(out_, codes, characterSet_);
@@ -72,7 +73,7 @@ class PlainDevice final : public Device {
 
   void Flush() override {
     pump_.Flushed();
-    TakeTranscript();
+    RenderTranscript();
     SendPending();
   }
 
@@ -81,7 +82,7 @@ class PlainDevice final : public Device {
   // keys taken so far did goes out first, so that the output waiting is
   // bounded too, however the program takes its keys.
   bool KeyWaiting() override {
-    TakeContinue();
+    guard_.HandleSignals();  // the continue is the one signal recorded here
     if (!keys_.HasKey()) {
       Flush();
       ReadAvailable(Clock::now());
@@ -97,7 +98,7 @@ class PlainDevice final : public Device {
     for (;;) {
       if (keys_.HasKey()) return keys_.Pop();
       if (endOfInput_) return std::nullopt;
-      TakeContinue();
+      guard_.HandleSignals();
       switch (pump_.Next(true)) {
         case KeyPump::Turn::kKey:
           return keys_.Pop();
@@ -117,29 +118,35 @@ class PlainDevice final : public Device {
   LocalTime Now() override { return LocalClock(); }
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
-  // The last line ends, so that the shell's prompt and the next output
-  // start on a line of their own.
-  [[noreturn]] void Exit(int code) override {
-    TakeTranscript();
+  [[noreturn]] void Exit(int code) override { guard_.LeaveAndEnd(WayOut::kEnd, code); }
+
+ private:
+  // The steps of the way out, which the guard runs (see WayOutGuard): there
+  // are no settings to put back nor answers to wait for, and the output is
+  // not the terminal's. The last line ends, so that the shell's prompt and
+  // the next output start on a line of their own.
+  bool InForeground() override { return true; }
+  void AwaitAnswers() override {}
+  void AddLeavingBytes(WayOut, bool) override {
+    RenderTranscript();
     if (model_ != nullptr) {
       transcript_.Finish(*model_, out_);
       if (transcript_.RowStarted()) out_ += kLineEnd;
     }
-    SendPending();
-    EndProcess(WayOut::kEnd, code);
   }
+  void SendLeavingBytes(bool) override { SendPending(); }
+  void PutBackSettings() override {}
+  std::string FatalBytes() override { return {}; }
 
- private:
   // After a stop the shell has written its own lines: the current question
   // goes out again, whole, on the fresh line it leaves.
-  void TakeContinue() {
-    if (!signals::Take(signals::Recorded::kContinue)) return;
+  void Continued() override {
     reader_.Forget();
     echoing_ = EchoingTerminal();
     if (model_ != nullptr) transcript_.WriteRowAgain();
   }
 
-  void TakeTranscript() {
+  void RenderTranscript() {
     if (model_ != nullptr) transcript_.Render(*model_, out_);
   }
 
@@ -215,6 +222,7 @@ class PlainDevice final : public Device {
   std::string out_;
   bool endOfInput_ = false;
   bool echoedCarriageReturn_ = false;  // the last byte echoed was 13
+  WayOutGuard guard_{*this};
 };
 
 }  // namespace

@@ -8,11 +8,12 @@
 // The device wires the parts together: the settings, job control
 // (JobControl), the one read of the terminal (TerminalInput), the
 // cursor-style exchange (CursorStyleExchange), the output in its three forms
-// (TerminalOutput) and the writes (TerminalWriter). Here the signals that
-// the main flow has recorded are acted on. An end signal that is pending is
-// handled before anything touches the terminal; a break or an end signal
-// that interrupts a blocked write is acted on at once, and the process ends
-// as it would otherwise.
+// (TerminalOutput) and the writes (TerminalWriter). Its WayOutGuard acts on the
+// signals that the main flow has recorded and runs the one way out, with the
+// terminal's own steps (the answers still to come, the leaving bytes, the
+// settings). An end signal that is pending is handled before anything
+// touches the terminal; a break or an end signal that interrupts a blocked
+// write is acted on at once, and the process ends as it would otherwise.
 //
 // Escape sequence sent from here (CursorStyleExchange sends its questions, the
 // renderer and StreamText the rest): none. A fatal signal sends the bytes of
@@ -26,20 +27,22 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "console/core/key_source.h"
 #include "console/core/terminfo.h"
+#include "console/posix/clocks.h"
 #include "console/posix/cursor_style_exchange.h"
 #include "console/posix/job_control.h"
 #include "console/posix/key_pump.h"
 #include "console/posix/signals.h"
-#include "console/posix/terminal.h"
 #include "console/posix/terminal_input.h"
 #include "console/posix/terminal_output.h"
 #include "console/posix/terminal_writer.h"
 #include "console/posix/tty_settings.h"
 #include "console/posix/way_out.h"
+#include "console/posix/way_out_guard.h"
 
 namespace console {
 
@@ -62,7 +65,7 @@ TerminalSize QuerySize(int fd) {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
-class TerminalDevice final : public Device {
+class TerminalDevice final : public Device, private WayOutSteps {
  public:
   TerminalDevice(int fd, const termios& settings, TerminalDescriber describe,
                  CharacterSet characterSet)
@@ -74,17 +77,16 @@ class TerminalDevice final : public Device {
         writer_(fd),
         output_(StreamColours(std::getenv("TERM"), std::getenv("NO_COLOR")), characterSet),
         keys_(KeyDecoder::Options{.characterSet = characterSet}) {
-    signals::SetFatalTerminal(fd_, settings);
-    signals::InstallHandlers();
+    guard_.Arm(fd_, settings);
     output_.SetSize(QuerySize(fd_));
   }
   ~TerminalDevice() override {
-    Leave(WayOut::kEnd);
+    guard_.Leave(WayOut::kEnd);
     close(fd_);
   }
 
   void Stream(std::string_view codes, const Attribute& attribute) override {
-    HandleSignals();
+    guard_.HandleSignals();
     output_.Stream(writer_.Pending(), codes, attribute);
     if (writer_.Pending().size() >= kStreamFlushThreshold) SendPending();
   }
@@ -92,7 +94,7 @@ class TerminalDevice final : public Device {
   // The terminal's entry is read here, not at start: only screen mode needs
   // it. Without a describer, TERM's name alone decides.
   void StartScreen(ScreenModel& model) override {
-    HandleSignals();
+    guard_.HandleSignals();
     SendPending();
     const char* name = std::getenv("TERM");
     const TerminalDescription description =
@@ -108,7 +110,7 @@ class TerminalDevice final : public Device {
   }
 
   void Flush() override {
-    HandleSignals();
+    guard_.HandleSignals();
     pump_.Flushed();
     if (output_.InScreenMode()) {
       if (!jobs_.Away()) Look(false);  // a group may lose the terminal without a stop
@@ -124,9 +126,9 @@ class TerminalDevice final : public Device {
   // keys taken so far did goes out first, so that the output waiting is
   // bounded too, however the program takes its keys.
   bool KeyWaiting() override {
-    HandleSignals();
+    guard_.HandleSignals();
     EnterRawMode();
-    if (!breakRequested_ && !keys_.HasKey()) {
+    if (!guard_.BreakRequested() && !keys_.HasKey()) {
       Flush();
       ReadAvailable(Clock::now());
       // A key whose bytes are all waiting is waiting.
@@ -134,14 +136,14 @@ class TerminalDevice final : public Device {
         ReadAvailable(Clock::now());
       }
     }
-    return breakRequested_ || keys_.HasKey();
+    return guard_.BreakRequested() || keys_.HasKey();
   }
 
   std::optional<Key> WaitKey() override {
     for (;;) {
-      HandleSignals();
+      guard_.HandleSignals();
       EnterRawMode();
-      if (breakRequested_) return Key{Key::Kind::kBreak, 0};
+      if (guard_.BreakRequested()) return Key{Key::Kind::kBreak, 0};
       switch (pump_.Next(!jobs_.Away())) {
         case KeyPump::Turn::kKey:
           return keys_.Pop();
@@ -161,8 +163,8 @@ class TerminalDevice final : public Device {
   }
 
   bool BreakRequested() override {
-    HandleSignals();
-    return breakRequested_;
+    guard_.HandleSignals();
+    return guard_.BreakRequested();
   }
 
   // The answers that have arrived are taken first, so that none is thrown
@@ -182,14 +184,14 @@ class TerminalDevice final : public Device {
   std::chrono::nanoseconds Elapsed() override { return BootClock(); }
 
   [[noreturn]] void Exit(int code) override {
-    LeaveAndEnd(breakRequested_ ? WayOut::kBreak : WayOut::kEnd, code);
+    guard_.LeaveAndEnd(guard_.BreakRequested() ? WayOut::kBreak : WayOut::kEnd, code);
   }
 
  private:
   // Raw mode only on the program's own terminal: it looks first. A signal
   // that interrupts the change is acted on before the next try.
   void EnterRawMode() {
-    while (!settings_.Raw() && !settings_.Failed() && !jobs_.Away() && !breakRequested_) {
+    while (!settings_.Raw() && !settings_.Failed() && !jobs_.Away() && !guard_.BreakRequested()) {
       Look(false);
       if (jobs_.Away()) return;
       switch (settings_.EnterRaw()) {
@@ -197,7 +199,7 @@ class TerminalDevice final : public Device {
         case TtySettings::Change::kFailed:
           return;
         case TtySettings::Change::kInterrupted:
-          HandleSignals();
+          guard_.HandleSignals();
           break;
         case TtySettings::Change::kRefused:
           Refused(SIGTTOU);
@@ -212,7 +214,7 @@ class TerminalDevice final : public Device {
   // ignored SIGTTIN, a wait of a fraction of a second before the next look.
   void AwaitForeground() {
     Look(false);
-    if (jobs_.Away()) Take(JobControl::AwaitForeground(input_));
+    if (jobs_.Away()) HandleRead(JobControl::AwaitForeground(input_));
   }
 
   // Asks whether the terminal is the program's. Back in the foreground
@@ -231,14 +233,14 @@ class TerminalDevice final : public Device {
         }
         return;
       case Standing::kBackground:
-        if (had) Leave(WayOut::kLost);
+        if (had) guard_.Leave(WayOut::kLost);
         return;
       case Standing::kOrphaned:
         // Stream-mode text goes out as any tool's does, foreground or not.
         if (!output_.InScreenMode() && !settings_.Raw()) return;
-        LeaveAndEnd(WayOut::kOrphaned);
+        guard_.LeaveAndEnd(WayOut::kOrphaned);
       case Standing::kGone:
-        LeaveAndEnd(WayOut::kGone);
+        guard_.LeaveAndEnd(WayOut::kGone);
     }
   }
 
@@ -248,8 +250,8 @@ class TerminalDevice final : public Device {
   // orphaned group.
   void Refused(int stopSignal) {
     Look(false);
-    if (jobs_.Away() && !signals::Ignored(stopSignal)) LeaveAndEnd(WayOut::kOrphaned);
-    if (!jobs_.Away()) LeaveAndEnd(WayOut::kGone);
+    if (jobs_.Away() && !signals::Ignored(stopSignal)) guard_.LeaveAndEnd(WayOut::kOrphaned);
+    if (!jobs_.Away()) guard_.LeaveAndEnd(WayOut::kGone);
   }
 
   // Keys typed ahead: read already, or waiting in the terminal.
@@ -261,7 +263,7 @@ class TerminalDevice final : public Device {
   void ReadAvailable(std::optional<Clock::time_point> deadline) {
     const TerminalInput::Result result = pump_.Read(deadline);
     if (result.outcome == TerminalInput::Outcome::kSignalled) return;
-    Take(result);
+    HandleRead(result);
     if (auto released = answers_.Release(Clock::now())) {
       keys_.Feed(released->bytes, released->arrived);
     }
@@ -270,7 +272,7 @@ class TerminalDevice final : public Device {
 
   // What a read brought. A terminal that refuses a read from the program in
   // its foreground is as good as gone.
-  void Take(const TerminalInput::Result& result) {
+  void HandleRead(const TerminalInput::Result& result) {
     switch (result.outcome) {
       case TerminalInput::Outcome::kRead:
         Accept(result.bytes);
@@ -279,7 +281,7 @@ class TerminalDevice final : public Device {
         Refused(SIGTTIN);
         break;
       case TerminalInput::Outcome::kGone:
-        LeaveAndEnd(WayOut::kGone);
+        guard_.LeaveAndEnd(WayOut::kGone);
       case TerminalInput::Outcome::kNothing:
       case TerminalInput::Outcome::kSignalled:
         break;
@@ -294,27 +296,16 @@ class TerminalDevice final : public Device {
     if (!keys.empty()) keys_.Feed(keys, now);
     if (answers_.RestoreChanged()) {
       output_.SetCursorRestore(answers_.CursorRestore());
-      UpdateFatalBytes();
+      guard_.PrepareFatalBytes();
     }
   }
 
-  // An end signal ends the program before anything else happens.
-  void HandleEndSignal() {
-    if (signals::PendingEnd() != 0) LeaveAndEnd(WayOut::kEndSignal);
-  }
-
-  void HandleSignals() {
-    if (!signals::Take(signals::Recorded::kAny)) return;
-    signals::DrainWakePipe();
-    HandleEndSignal();
-    if (signals::Take(signals::Recorded::kInterrupt)) breakRequested_ = true;
-    if (signals::Take(signals::Recorded::kStop)) {
-      jobs_.Stop([this] { Leave(WayOut::kStop); });
-      Continue();
-    }
-    if (signals::Take(signals::Recorded::kContinue)) Continue();
-    if (signals::Take(signals::Recorded::kResize)) output_.SetSize(QuerySize(fd_));
-  }
+  // What the recorded signals ask of the terminal (the guard acts on the
+  // end signals and the break): a stop puts the terminal back while the
+  // process is stopped; a resize asks the size again.
+  void StopProcess(const std::function<void()>& leave) override { jobs_.Stop(leave); }
+  void Continued() override { Continue(); }
+  void Resized() override { output_.SetSize(QuerySize(fd_)); }
 
   // After a stop, or a continue without one (SIGSTOP from outside): in the
   // foreground raw mode is entered again at the next wait and the whole
@@ -322,7 +313,7 @@ class TerminalDevice final : public Device {
   // The continue that the parent's end sends redraws nothing by itself; the
   // program then watches for the shell taking the terminal back.
   void Continue() {
-    HandleEndSignal();
+    guard_.EndIfSignalled();
     input_.Forget();
     output_.SetSize(QuerySize(fd_));
     const bool parentEnded = jobs_.ParentEnded();
@@ -348,61 +339,29 @@ class TerminalDevice final : public Device {
   void SendPending() {
     if (writer_.Pending().empty()) return;
     const bool sent = writer_.Send();
-    UpdateFatalBytes();
+    guard_.PrepareFatalBytes();
     if (!sent) Refused(SIGTTOU);
-    HandleEndSignal();
+    guard_.EndIfSignalled();
   }
 
-  void UpdateFatalBytes() { signals::SetFatalBytes(output_.LeavingBytes(writer_.AtLineStart())); }
-
-  // The one way out. Every way the program leaves the terminal comes here
-  // (see WayOut): its end, a break, an end signal, a stop, the terminal
-  // lost, the orphaned end; the fatal-signal handler aside, which only
-  // sends the bytes prepared for it (UpdateFatalBytes). What is pending and
-  // the bytes that leave the terminal as it was found go out, and its
-  // settings are put back, with SIGTTOU blocked so that nothing here stops
-  // the process. Only in the foreground is anything drawn; a terminal that
-  // cannot be written to any more is no reason to stop here, nor one whose
-  // output is stopped. The ends run it once; a terminal that went away
-  // gets nothing.
-  void Leave(WayOut way) {
-    if (way == WayOut::kGone) {
-      restored_ = true;
-      signals::ForgetFatalTerminal();
-      return;
-    }
-    const bool ends = !GoesOn(way);
-    if (ends && restored_) return;
-    if (ends) restored_ = true;
-    SignalBlock noStop(SIGTTOU);
-    const bool drawing = !jobs_.Away() && jobs_.InForeground();
-    if (drawing && output_.InScreenMode() && settings_.Raw()) {
+  // The terminal's steps of the way out, which the guard runs (see
+  // WayOutGuard). Only in the foreground is anything drawn; a terminal that
+  // cannot be written to any more is no reason to stop, nor one whose
+  // output is stopped.
+  bool InForeground() override { return !jobs_.Away() && jobs_.InForeground(); }
+  void AwaitAnswers() override {
+    if (output_.InScreenMode() && settings_.Raw()) {
       answers_.AwaitRest(input_, [this](std::string_view bytes) { Accept(bytes); });
     }
+  }
+  void AddLeavingBytes(WayOut way, bool drawing) override {
     output_.Leave(writer_.Pending(), way, drawing);
-    // Outside the foreground nobody may be reading the terminal: the bytes
-    // wait for room only for a while.
-    if (!writer_.Pending().empty()) {
-      writer_.SendWayOut(way == WayOut::kEndSignal || breakRequested_ || !drawing);
-    }
-    settings_.PutBack();
-    UpdateFatalBytes();
-    if (ends) signals::ForgetFatalTerminal();
   }
-
-  // Leaves the terminal, then ends the process as the way says. A signal
-  // that comes while the terminal is put back (a write that blocks, the
-  // wait for the answers) still ends the process as it would have: an end
-  // signal by itself, a break with 255.
-  [[noreturn]] void LeaveAndEnd(WayOut way, int code = 0) {
-    if (way == WayOut::kEnd || way == WayOut::kBreak) HandleEndSignal();
-    Leave(way);
-    if (way == WayOut::kEnd || way == WayOut::kBreak) {
-      HandleEndSignal();
-      if (breakRequested_ || signals::IsRecorded(signals::Recorded::kInterrupt)) way = WayOut::kBreak;
-    }
-    EndProcess(way, code);
+  void SendLeavingBytes(bool bounded) override {
+    if (!writer_.Pending().empty()) writer_.SendWayOut(bounded);
   }
+  void PutBackSettings() override { settings_.PutBack(); }
+  std::string FatalBytes() override { return output_.LeavingBytes(writer_.AtLineStart()); }
 
   int fd_;
   TerminalDescriber describe_;  // may be empty: no terminfo reading
@@ -414,8 +373,7 @@ class TerminalDevice final : public Device {
   TerminalOutput output_;
   KeySource keys_;
   KeyPump pump_{input_, keys_};
-  bool breakRequested_ = false;
-  bool restored_ = false;
+  WayOutGuard guard_{*this};
   // After the parent's end: until when the program looks a few times a
   // second whether it still has the terminal.
   std::optional<Clock::time_point> watchUntil_;

@@ -1,7 +1,6 @@
-// The ways a program leaves the terminal, and how the process ends after
-// each. Every way out of both devices is one of these; the terminal device
-// puts back what it changed in one place (its Leave) for all of them, then
-// ends the process with EndProcess.
+// The ways a program leaves the terminal. Every way out of both devices is
+// one of these, and each goes through the one Leave of the device's
+// WayOutGuard (way_out_guard.h), which also ends the process after it.
 #pragma once
 
 namespace console {
@@ -18,11 +17,5 @@ enum class WayOut {
 
 // True for the ways after which the program goes on.
 constexpr bool GoesOn(WayOut way) { return way == WayOut::kStop || way == WayOut::kLost; }
-
-// Ends the process as the way says, once the terminal was left: with code
-// (kEnd), with 255 (kBreak, kOrphaned; kGone without running the exit
-// handlers), or by the end signal recorded (kEndSignal), with its default
-// action. Not for the ways after which the program goes on.
-[[noreturn]] void EndProcess(WayOut way, int code);
 
 }  // namespace console

@@ -9,7 +9,7 @@
 // line end and ends; any other line is echoed.
 #include <string>
 
-#include "console/posix/terminal.h"
+#include "console/posix/console_session.h"
 #include "console/posix/terminfo_reader.h"
 #include "console/services/bell.h"
 #include "console/services/console.h"

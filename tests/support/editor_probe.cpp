@@ -4,7 +4,7 @@
 // blanks), argument 2 the previous value.
 #include <string>
 
-#include "console/posix/terminal.h"
+#include "console/posix/console_session.h"
 #include "console/posix/terminfo_reader.h"
 #include "console/services/console.h"
 #include "interactive/line_editor.h"

@@ -31,10 +31,10 @@ TEST(StreamText, TheWayOutResetsColoursLeftSet) {
   StreamText stream;
   std::string out;
   stream.Append(out, "A", kWhiteOnBlack);
-  EXPECT_EQ(stream.FinishSequence(), "\x1b[0m");
+  EXPECT_EQ(stream.LeavingBytes(), "\x1b[0m");
   stream.Finish(out);
   EXPECT_EQ(out, "\x1b[0;97;40mA\x1b[0m");
-  EXPECT_EQ(stream.FinishSequence(), "") << "back in the terminal's own colours";
+  EXPECT_EQ(stream.LeavingBytes(), "") << "back in the terminal's own colours";
 }
 
 TEST(StreamText, NothingWrittenSendsNothing) {

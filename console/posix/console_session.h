@@ -3,20 +3,12 @@
 // thing in main, sets it up and installs the console for the free functions.
 #pragma once
 
-#include <chrono>
 #include <memory>
 
 #include "console/core/terminfo.h"
 #include "console/services/console.h"
 
 namespace console {
-
-// The local clock, to the hundredth of a second.
-LocalTime LocalClock();
-
-// The system's boot-time clock (CLOCK_BOOTTIME): the time since the boot,
-// a suspend included, unmoved by steps of the wall clock.
-std::chrono::nanoseconds BootClock();
 
 class ConsoleSession {
  public:

@@ -8,7 +8,6 @@
 // Ctrl-S as a key, and a program that ends right after asking the terminal
 // takes its slow answers.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -614,10 +613,7 @@ TEST(ExitPathSuspend, EveryStopPutsBackTheSame) {
 // A fault signal after a stop and bg writes nothing: the terminal was put
 // back at the stop, and the program is not in the foreground.
 TEST(ExitPathSuspend, AFaultSignalAfterAStopAndBgWritesNothing) {
-  rlimit none{0, 0};
-  getrlimit(RLIMIT_CORE, &none);
-  none.rlim_cur = 0;
-  setrlimit(RLIMIT_CORE, &none);
+  NoCoreFiles();
   const std::string script =
       "set -m; \"$1\"; bg >/dev/null; printf 'JOB %s\\r\\n' \"$(jobs -p %1)\"; read -r line; wait "
       "%1; "
@@ -819,7 +815,7 @@ INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathWaiting, ::testing::ValuesIn(kWaits)
 // its output is stopped or nobody reads it: acted on at once, the settings
 // put back, and the process ends as it would otherwise.
 
-enum class Stall { kOutputStopped, kNobodyReads };
+using Stall = PtySession::Stall;
 enum class Request { kCtrlC, kSigterm, kSighup };
 
 struct BlockedProgram {
@@ -836,9 +832,6 @@ const std::vector<BlockedProgram> kBlockedPrograms = {
 };
 
 void PrintTo(const BlockedProgram& program, std::ostream* out) { *out << program.name; }
-void PrintTo(Stall stall, std::ostream* out) {
-  *out << (stall == Stall::kOutputStopped ? "output stopped" : "nobody reads");
-}
 void PrintTo(Request request, std::ostream* out) {
   static constexpr const char* kNames[] = {"Ctrl-C", "SIGTERM", "SIGHUP"};
   *out << kNames[static_cast<int>(request)];
@@ -868,18 +861,11 @@ TEST_P(ExitPathBlockedWrite, EndsAtOnceWithTheSettingsPutBack) {
   }
   PtySession session(*program.program, program.arguments, options);
   if (program.screenMode) {
-    ASSERT_TRUE(session.WaitUntil([&] {
-      return session.RowText(7) == Trimmed(kFromBasePrompt) &&
-             session.CursorPosition() == Position{24, 7};
-    })) << session.ScreenDump();
-    if (stall == Stall::kOutputStopped) {
-      session.StopOutput();
-    } else {
-      session.StallReader();
-    }
-    ASSERT_TRUE(session.SendKeys("1"));
+    ASSERT_TRUE(session.WaitForFirstQuestion()) << session.ScreenDump();
+    ASSERT_TRUE(session.BlockInWrite(stall)) << "never blocked";
+  } else {
+    ASSERT_TRUE(session.WaitUntilBlockedInWrite()) << "never blocked";
   }
-  ASSERT_TRUE(session.WaitUntilBlockedInWrite()) << "never blocked";
 
   ExitStatus expected = kBreak;
   switch (request) {
@@ -937,12 +923,7 @@ std::vector<FatalCase> FatalCases() {
 class ExitPathFatalSignal : public ::testing::TestWithParam<FatalCase> {
  protected:
   // No core files from the signals that dump one.
-  static void SetUpTestSuite() {
-    rlimit none{0, 0};
-    getrlimit(RLIMIT_CORE, &none);
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_CORE, &none);
-  }
+  static void SetUpTestSuite() { NoCoreFiles(); }
 };
 
 TEST_P(ExitPathFatalSignal, LeavesTheTerminalCleanAndEndsByTheSignal) {

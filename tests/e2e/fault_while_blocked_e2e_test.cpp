@@ -4,7 +4,6 @@
 // start are put back in any case (without waiting for the output to drain),
 // and the process ends by the signal itself.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
@@ -19,36 +18,22 @@ namespace {
 
 const std::string kKormanta = KORMANTA_PATH;
 
-enum class Stall { kOutputStopped, kNobodyReads };
+using Stall = PtySession::Stall;
 
 using FaultCase = std::tuple<int, Stall>;
 
 class FaultWhileBlocked : public ::testing::TestWithParam<FaultCase> {
  protected:
   // No core files from the signals that dump one.
-  static void SetUpTestSuite() {
-    rlimit none{0, 0};
-    getrlimit(RLIMIT_CORE, &none);
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_CORE, &none);
-  }
+  static void SetUpTestSuite() { NoCoreFiles(); }
 };
 
 TEST_P(FaultWhileBlocked, PutsTheSettingsBackAndEndsByTheSignal) {
   const auto [signal, stall] = GetParam();
   PtySession session(kKormanta, {});
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
-           session.CursorPosition() == Position{24, 7};
-  })) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForFirstQuestion()) << session.ScreenDump();
   ASSERT_NE(session.CurrentSettings(), session.SettingsAtStart()) << "raw mode while it waits";
-  if (stall == Stall::kOutputStopped) {
-    session.StopOutput();
-  } else {
-    session.StallReader();
-  }
-  ASSERT_TRUE(session.SendKeys("1"));  // its echo cannot go out
-  ASSERT_TRUE(session.WaitUntilBlockedInWrite()) << "never blocked";
+  ASSERT_TRUE(session.BlockInWrite(stall)) << "never blocked";
   session.SendSignal(signal);
   EXPECT_EQ(session.WaitForExit(), ExitStatus::KilledBy(signal));
   ASSERT_TRUE(session.SettingsAtExit().has_value());

@@ -16,7 +16,7 @@ namespace {
 
 const std::string kKormanta = KORMANTA_PATH;
 
-enum class Stall { kOutputStopped, kNobodyReads };
+using Stall = PtySession::Stall;
 
 using HangUpCase = std::tuple<bool, Stall>;  // SIGHUP ignored at start
 
@@ -28,17 +28,8 @@ TEST_P(HangUpWhileBlocked, EndsTheProgramAtOnce) {
   // ignored if the shell ignored it.
   PtySession session("/bin/sh",
                      {"-c", ignored ? "trap '' HUP; exec \"$0\"" : "exec \"$0\"", kKormanta});
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
-           session.CursorPosition() == Position{24, 7};
-  })) << session.ScreenDump();
-  if (stall == Stall::kOutputStopped) {
-    session.StopOutput();
-  } else {
-    session.StallReader();
-  }
-  ASSERT_TRUE(session.SendKeys("1"));  // its echo cannot go out
-  ASSERT_TRUE(session.WaitUntilBlockedInWrite()) << "never blocked";
+  ASSERT_TRUE(session.WaitForFirstQuestion()) << session.ScreenDump();
+  ASSERT_TRUE(session.BlockInWrite(stall)) << "never blocked";
   const ExitStatus status = session.HangUp();
   if (ignored) {
     EXPECT_EQ(status, ExitStatus::ExitedWith(255));

@@ -32,10 +32,7 @@ PtyOptions WithoutBackgroundColourErase() {
 
 // KORMANTA at its first question with "16" typed, all its output read.
 void ReachTheFirstQuestion(PtySession& session) {
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
-           session.CursorPosition() == Position{24, 7};
-  })) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForFirstQuestion()) << session.ScreenDump();
   ASSERT_TRUE(session.SendKeys("16"));
   ASSERT_TRUE(session.WaitUntil([&] {
     return session.RowText(7) == "FROM BASE (RETURN=10)? 16" &&

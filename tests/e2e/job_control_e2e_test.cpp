@@ -80,10 +80,7 @@ class JobControl : public ::testing::Test {
 
   // KORMANTA at its first question, in raw mode.
   testing::AssertionResult AtFirstQuestion() {
-    const bool shown = shell.WaitUntil([&] {
-      return shell.RowText(7) == "FROM BASE (RETURN=10)?" &&
-             shell.CursorPosition() == Position{24, 7};
-    });
+    const bool shown = shell.WaitForFirstQuestion();
     if (!shown) return testing::AssertionFailure() << "no first question\n" << shell.ScreenDump();
     const auto settings = shell.CurrentSettings();
     if (!settings || (settings->localFlags & (ECHO | ICANON)) != 0) {
@@ -230,10 +227,7 @@ TEST_F(JobControl, WithTheStopSignalsIgnoredAContinueIntoTheBackgroundChangesNot
   ASSERT_TRUE(Command("bg\r", "$ "));
   EXPECT_TRUE(LeavesTheTerminalAlone(offset));
   ASSERT_TRUE(shell.SendKeys("fg\r"));
-  ASSERT_TRUE(shell.WaitUntil([&] {
-    return shell.RowText(7) == "FROM BASE (RETURN=10)?" &&
-           shell.CursorPosition() == Position{24, 7};
-  })) << shell.ScreenDump();
+  ASSERT_TRUE(shell.WaitForFirstQuestion()) << shell.ScreenDump();
   ASSERT_TRUE(shell.SendKeys(keys::kCtrlC));
   ASSERT_TRUE(shell.WaitForText("$ ")) << shell.ScreenDump();
   ASSERT_TRUE(Command("echo \"EXIT $?\"\r", "EXIT 255"));
@@ -343,10 +337,7 @@ TEST(JobControlStoppedOutput, TheSettingsGoBackWhileASecondWriterIsBlocked) {
                                Ending{"SIGTERM", SIGTERM, ExitStatus::KilledBy(SIGTERM)}}) {
     SCOPED_TRACE(ending.name);
     PtySession session(kKormanta, {});
-    ASSERT_TRUE(session.WaitUntil([&] {
-      return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
-             session.CursorPosition() == Position{24, 7};
-    })) << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForFirstQuestion()) << session.ScreenDump();
     session.StopOutput();
     ASSERT_TRUE(session.StartSecondWriter());
     if (ending.signal == 0) {

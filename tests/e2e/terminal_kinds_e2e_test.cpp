@@ -94,10 +94,7 @@ TEST_P(TerminalKinds, AskForTheCursorStyleOnlyWhereItCanBeParsed) {
     options.answers = kind.answers;
     PtySession session(kShell, {"-c", "ulimit -c 0; exec \"$0\"", kKormanta}, options);
     if (kind.userShape) session.ShowOnScreen(*kind.userShape);
-    ASSERT_TRUE(session.WaitUntil([&] {
-      return session.RowText(7) == "FROM BASE (RETURN=10)?" &&
-             session.CursorPosition() == Position{24, 7};
-    })) << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForFirstQuestion()) << session.ScreenDump();
     // The answers went to the program before this key: once it shows, they
     // have been read.
     ASSERT_TRUE(session.SendKeys("1"));

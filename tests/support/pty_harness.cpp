@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -827,6 +828,32 @@ void PtySession::FillOutputBuffer() {
     }
     if (errno != EAGAIN) ThrowErrno("filling the terminal");
   } while (poll(&room, 1, static_cast<int>(kFullAfter.count())) == 1);
+}
+
+bool PtySession::BlockInWrite(Stall stall, const std::string& key) {
+  if (stall == Stall::kOutputStopped) {
+    StopOutput();
+  } else {
+    StallReader();
+  }
+  return SendKeys(key) && WaitUntilBlockedInWrite();
+}
+
+bool PtySession::WaitForFirstQuestion(std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] { return RowText(7) == "FROM BASE (RETURN=10)?" && CursorPosition() == Position{24, 7}; },
+      timeout);
+}
+
+void PrintTo(PtySession::Stall stall, std::ostream* out) {
+  *out << (stall == PtySession::Stall::kOutputStopped ? "output stopped" : "nobody reads");
+}
+
+void NoCoreFiles() {
+  rlimit none{0, 0};
+  getrlimit(RLIMIT_CORE, &none);
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &none);
 }
 
 bool PtySession::WaitUntilBlockedInWrite(std::chrono::milliseconds timeout) {

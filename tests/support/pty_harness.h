@@ -176,6 +176,9 @@ enum class Trailing { kTrim, kKeep };
 // can read the terminal settings before the program starts and after it has
 // ended; the end of the program is noticed by its process, not by the end of
 // its output, and the output is then drained to the end.
+// Signals that dump core dump none in this process and what it starts.
+void NoCoreFiles();
+
 class PtySession {
  public:
   PtySession(const std::string& program, const std::vector<std::string>& arguments,
@@ -228,6 +231,15 @@ class PtySession {
   // True as soon as the program is blocked in a write(2); false at the
   // deadline or once it has ended.
   bool WaitUntilBlockedInWrite(std::chrono::milliseconds timeout = kDefaultTimeout);
+
+  // The two ways a terminal stops taking a program's output.
+  enum class Stall { kOutputStopped, kNobodyReads };
+  // Stalls the terminal as StopOutput or StallReader does, then types a key
+  // whose echo cannot go out: true once the program is blocked writing it.
+  bool BlockInWrite(Stall stall, const std::string& key = "1");
+
+  // True once KORMANTA's first question shows, with the cursor after it.
+  bool WaitForFirstQuestion(std::chrono::milliseconds timeout = kDefaultTimeout);
 
   // Starts a second process that writes one NUL byte (which shows nothing)
   // to the terminal, as another program on it would: on a terminal whose
@@ -390,6 +402,9 @@ class PtySession {
 std::chrono::microseconds ProcessorTimeStep();
 
 // What a program run without a terminal wrote, and how it ended.
+// How a test names a stall: "output stopped", "nobody reads".
+void PrintTo(PtySession::Stall stall, std::ostream* out);
+
 struct ProcessResult {
   std::string standardOutput;
   std::string standardError;
